@@ -107,16 +107,28 @@ std::optional<QString> pageText(const QByteArray &contentType, const QByteArray 
     return asciiLower(std::move(*text));
 }
 
-QString getHTML(const QString &address, const QString &fallbackCharset) {
-    const QString failure = QString::fromUtf16(kFetchFailure);
+FetchedPage fetchPage(const QString &address, const QString &fallbackCharset) {
+    FetchedPage page{QString::fromUtf16(kFetchFailure), {}, 0};
     try {
         const HttpResponse response = httpGet(pageRequest(address));
-        if (!response.ok)
-            return failure;
-        return pageText(response.contentType, response.body, fallbackCharset).value_or(failure);
+        page.status = response.status;
+        if (!response.ok) {
+            page.failure = transferFailure(response);
+            return page;
+        }
+        if (std::optional<QString> text =
+                pageText(response.contentType, response.body, fallbackCharset))
+            page.text = std::move(*text);
+        else
+            page.failure = {FailureKind::Undecodable};
     } catch (...) {
-        return failure;
+        page.failure = {FailureKind::NetworkError};
     }
+    return page;
+}
+
+QString getHTML(const QString &address, const QString &fallbackCharset) {
+    return fetchPage(address, fallbackCharset).text;
 }
 
 } // namespace tolvera

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/failure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -8,6 +10,20 @@ namespace tolvera {
 
 // What getHTML delivers instead of page text after any failure, whatever its cause.
 inline constexpr char16_t kFetchFailure[] = u"网络超时";
+
+// A page as a query receives it: its text (the failure marker when it never
+// arrived or could not be decoded), why it did not arrive, and the answer's status.
+struct FetchedPage {
+    QString text;
+    Failure failure; // a transfer or decoding failure; text is then kFetchFailure
+    long status = 0; // the HTTP status of the answer that arrived
+
+    // What a pattern finding nothing on this page means.
+    Failure missing() const { return failure.failed() ? failure : missingValue(status); }
+};
+
+// getHTML with what lies behind its text. Never throws.
+FetchedPage fetchPage(const QString &address, const QString &fallbackCharset);
 
 // Fetches one page with a GET and returns its text, decoded by the character set
 // that the response header or the page declares (else fallbackCharset, else

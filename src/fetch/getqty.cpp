@@ -6,26 +6,32 @@
 namespace tolvera {
 
 QString getqty(const QString &address, const QString &charset, const QString &pattern) {
-    try {
-        return qtyFromPage(getHTML(address, charset), pattern);
-    } catch (...) {
-        return QStringLiteral("0");
-    }
+    return qtyFinding(address, charset, pattern).text;
 }
 
-QString qtyFromPage(const QString &page, const QString &pattern) {
+Finding qtyFinding(const QString &address, const QString &charset, const QString &pattern) {
+    Finding found = qtyOnPage(fetchPage(address, charset), pattern);
+    found.address = address;
+    return found;
+}
+
+Finding qtyOnPage(const FetchedPage &page, const QString &pattern) {
     try {
         TRegExp re;
         re.Global = true;
         re.Multiline = true;
         re.Pattern = pattern;
         re.IgnoreCase = true;
-        if (!re.Test(page))
-            return QStringLiteral("0");
-        return replacestr(re.Execute(page).Item(0).Value());
+        if (!re.Test(page.text))
+            return {QStringLiteral("0"), page.missing(), {}};
+        return {replacestr(re.Execute(page.text).Item(0).Value()), {}, {}};
     } catch (...) {
-        return QStringLiteral("0");
+        return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
     }
+}
+
+QString qtyFromPage(const QString &page, const QString &pattern) {
+    return qtyOnPage({page, {}, 0}, pattern).text;
 }
 
 QString replacestr(const QString &text) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fetch/finding.h"
+#include "fetch/gethtml.h"
+
 #include <QString>
 
 namespace tolvera {
@@ -7,6 +10,12 @@ namespace tolvera {
 // The count on the page at address: the digits of the pattern's whole first match
 // ("" when it holds none), or "0" for no match, a failed fetch or any error.
 QString getqty(const QString &address, const QString &charset, const QString &pattern);
+
+// getqty with what lies behind its text.
+Finding qtyFinding(const QString &address, const QString &charset, const QString &pattern);
+
+// The count cut from a page that has arrived (or failed to): text and cause.
+Finding qtyOnPage(const FetchedPage &page, const QString &pattern);
 
 // The same count cut from a page text that has arrived (getHTML's text, lower-cased).
 QString qtyFromPage(const QString &page, const QString &pattern);

@@ -49,37 +49,49 @@ QString URLencode(const QString &text) {
 
 QString getph(const QString &site, const QString &address, const QString &keyword,
               const QString &charset, const QString &pattern) {
-    try {
-        return phFromPage(site, getHTML(address, charset), keyword, pattern);
-    } catch (...) {
-        return QStringLiteral("0");
-    }
+    return phFinding(site, address, keyword, charset, pattern).text;
 }
 
-QString phFromPage(const QString &site, const QString &page, const QString &keyword,
-                   const QString &pattern) {
+Finding phFinding(const QString &site, const QString &address, const QString &keyword,
+                  const QString &charset, const QString &pattern) {
+    Finding found = phOnPage(site, fetchPage(address, charset), keyword, pattern);
+    found.address = address;
+    return found;
+}
+
+Finding phOnPage(const QString &site, const FetchedPage &page, const QString &keyword,
+                 const QString &pattern) {
     try {
-        const QString unwrapped = unwrapKeyword(page, trimControls(keyword));
+        const QString unwrapped = unwrapKeyword(page.text, trimControls(keyword));
         TRegExp entries;
         entries.Global = true;
         entries.Multiline = true;
         entries.IgnoreCase = false;
         entries.Pattern = pattern;
         if (!entries.Test(unwrapped))
-            return QString::fromUtf16(kNoEntries);
+            return {QString::fromUtf16(kNoEntries), page.missing(), {}};
         const TMatchCollection matches = entries.Execute(unwrapped);
         for (int i = 0; i < matches.Count(); ++i)
             if (matches.Item(i).Value().contains(site))
-                return QString::number(i + 1);
-        return QStringLiteral("0");
+                return {QString::number(i + 1), {}, {}};
+        return {QStringLiteral("0"), {}, {}};
     } catch (...) {
-        return QStringLiteral("0");
+        return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
     }
 }
 
+QString phFromPage(const QString &site, const QString &page, const QString &keyword,
+                   const QString &pattern) {
+    return phOnPage(site, {page, {}, 0}, keyword, pattern).text;
+}
+
 QString rankOn(const RankEngine &engine, const QString &site, const QString &keyword) {
-    return getph(site, engine.address(keyword), keyword, QString::fromUtf16(engine.charset),
-                 QString::fromUtf16(engine.entryPattern));
+    return rankFinding(engine, site, keyword).text;
+}
+
+Finding rankFinding(const RankEngine &engine, const QString &site, const QString &keyword) {
+    return phFinding(site, engine.address(keyword), keyword, QString::fromUtf16(engine.charset),
+                     QString::fromUtf16(engine.entryPattern));
 }
 
 } // namespace tolvera

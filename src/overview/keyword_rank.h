@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fetch/finding.h"
+#include "fetch/gethtml.h"
+
 #include <QString>
 
 namespace tolvera {
@@ -18,6 +21,13 @@ QString URLencode(const QString &text);
 QString getph(const QString &site, const QString &address, const QString &keyword,
               const QString &charset, const QString &pattern);
 
+// getph with what lies behind its text and the address it asked. A position of
+// "0" (the site is not among the entries) is a value, not a failure.
+Finding phFinding(const QString &site, const QString &address, const QString &keyword,
+                  const QString &charset, const QString &pattern);
+Finding phOnPage(const QString &site, const FetchedPage &page, const QString &keyword,
+                 const QString &pattern);
+
 // The same position on a results page text that has arrived (getHTML's text), no fetch.
 QString phFromPage(const QString &site, const QString &page, const QString &keyword,
                    const QString &pattern);
@@ -33,5 +43,6 @@ extern const RankEngine kGoogleRank; // Tthread19
 
 // getph on the engine's first results page of 100 for the keyword.
 QString rankOn(const RankEngine &engine, const QString &site, const QString &keyword);
+Finding rankFinding(const RankEngine &engine, const QString &site, const QString &keyword);
 
 } // namespace tolvera

@@ -131,6 +131,34 @@ int closeSocket(void *, curl_socket_t fd) {
     return OpenSockets::instance().close(fd);
 }
 
+TransferError transferError(CURLcode code, bool overflowed) {
+    if (overflowed)
+        return TransferError::BodyTooLarge;
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+        return TransferError::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferError::TimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return TransferError::HostNotFound;
+    case CURLE_FILESIZE_EXCEEDED:
+        return TransferError::BodyTooLarge;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return TransferError::BadAddress;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return TransferError::ConnectionLost;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TransferError::Ending;
+    default:
+        return TransferError::Other;
+    }
+}
+
 std::mutex limitsLock;
 HttpLimits currentLimits;
 
@@ -170,11 +198,13 @@ HttpResponse httpGet(const HttpRequest &request) {
     EasyHandle easy(curl_easy_init());
     if (!easy) {
         response.error = QStringLiteral("curl_easy_init failed");
+        response.transfer = TransferError::Other;
         return response;
     }
     HeaderList headers = buildHeaders(request);
     if (!request.headers.empty() && !headers) {
         response.error = QStringLiteral("out of memory for headers");
+        response.transfer = TransferError::Other;
         return response;
     }
 
@@ -210,6 +240,7 @@ HttpResponse httpGet(const HttpRequest &request) {
 
     if (shutdownRequested()) {
         response.error = QStringLiteral("the program is ending");
+        response.transfer = TransferError::Ending;
         return response;
     }
     const CURLcode code = curl_easy_perform(h);
@@ -221,11 +252,13 @@ HttpResponse httpGet(const HttpRequest &request) {
     if (code != CURLE_OK) {
         response.error = sink.overflowed ? QStringLiteral("body over the size limit")
                                          : QString::fromUtf8(curl_easy_strerror(code));
+        response.transfer = transferError(code, sink.overflowed);
         response.body.clear();
         return response;
     }
     if (request.maxRedirects == 0 && response.status >= 300 && response.status < 400) {
         response.error = QStringLiteral("redirect not followed");
+        response.transfer = TransferError::RedirectRefused;
         response.body.clear();
         return response;
     }

@@ -31,12 +31,27 @@ struct HttpLimits {
 HttpLimits httpLimits();
 void setHttpLimits(const HttpLimits &limits);
 
+// Why a request brought no whole answer: what the user is told of a failed figure.
+enum class TransferError {
+    None,
+    Refused,         // nothing accepted the connection
+    TimedOut,        // connecting or answering took longer than the limits
+    HostNotFound,    // the name does not resolve
+    BodyTooLarge,    // the body passed the cap
+    ConnectionLost,  // the connection broke or closed before the answer was whole
+    BadAddress,      // an address that cannot be asked over http(s)
+    RedirectRefused, // a redirect answer where none may be followed
+    Ending,          // the program's end cut the request short
+    Other,
+};
+
 struct HttpResponse {
     bool ok = false; // the whole response arrived within the limits
     long status = 0;
     QByteArray contentType; // raw value of the last response's Content-Type, empty when absent
     QByteArray body;
-    QString error; // why ok is false, for tests and diagnostics only
+    TransferError transfer = TransferError::None; // why ok is false
+    QString error;                                // libcurl's own words for it
 };
 
 HttpResponse httpGet(const HttpRequest &request);

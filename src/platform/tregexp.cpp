@@ -53,7 +53,7 @@ bool sameText(const QString &a, const QString &b) {
 TMatch TMatchCollection::Item(int index) const {
     if (index < 0 || index >= Count())
         throw RegExpError("match index " + std::to_string(index) + " out of range");
-    return TMatch(values_.at(index));
+    return matches_.at(static_cast<std::size_t>(index));
 }
 
 const QRegularExpression &TRegExp::compiled() {
@@ -95,15 +95,17 @@ TMatchCollection TRegExp::Execute(const QString &subject) {
             return TMatchCollection({});
         from = testedMatchStart_;
     }
-    QStringList values;
+    std::vector<TMatch> matches;
     if (!Global) {
         if (const auto m = regex.match(subject, from); m.hasMatch())
-            values.append(m.captured(0));
-        return TMatchCollection(std::move(values));
+            matches.emplace_back(m.captured(0), m.capturedStart(0));
+        return TMatchCollection(std::move(matches));
     }
-    for (auto it = regex.globalMatch(subject, from); it.hasNext();)
-        values.append(it.next().captured(0));
-    return TMatchCollection(std::move(values));
+    for (auto it = regex.globalMatch(subject, from); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        matches.emplace_back(m.captured(0), m.capturedStart(0));
+    }
+    return TMatchCollection(std::move(matches));
 }
 
 } // namespace tolvera

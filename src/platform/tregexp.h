@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace tolvera {
 
@@ -17,23 +18,26 @@ public:
 
 class TMatch {
 public:
-    explicit TMatch(QString value)
-        : value_(std::move(value)) {}
+    explicit TMatch(QString value, qsizetype firstIndex = 0)
+        : value_(std::move(value))
+        , firstIndex_(firstIndex) {}
     const QString &Value() const { return value_; }
+    qsizetype FirstIndex() const { return firstIndex_; } // where the match starts in the subject
 
 private:
     QString value_;
+    qsizetype firstIndex_;
 };
 
 class TMatchCollection {
 public:
-    explicit TMatchCollection(QStringList values)
-        : values_(std::move(values)) {}
-    int Count() const { return static_cast<int>(values_.size()); }
+    explicit TMatchCollection(std::vector<TMatch> matches)
+        : matches_(std::move(matches)) {}
+    int Count() const { return static_cast<int>(matches_.size()); }
     TMatch Item(int index) const; // throws RegExpError outside [0, Count)
 
 private:
-    QStringList values_;
+    std::vector<TMatch> matches_;
 };
 
 // The pattern object every query uses: JavaScript-like regular expressions

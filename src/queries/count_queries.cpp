@@ -88,9 +88,13 @@ QString countAddress(CountQuery which, const QString &domain) {
 }
 
 QString runCount(CountQuery which, const QString &domain) {
+    return countFinding(which, domain).text;
+}
+
+Finding countFinding(CountQuery which, const QString &domain) {
     const CountRow &row = countRow(which);
-    return getqty(countAddress(which, domain), QString::fromUtf16(row.charset),
-                  QString::fromUtf16(row.pattern));
+    return qtyFinding(countAddress(which, domain), QString::fromUtf16(row.charset),
+                      QString::fromUtf16(row.pattern));
 }
 
 } // namespace tolvera

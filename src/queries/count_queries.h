@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fetch/finding.h"
 #include "queries/endpoints.h"
 
 #include <QString>
@@ -56,5 +57,8 @@ QString countAddress(CountQuery which, const QString &domain);
 
 // Fetches the row's page for the domain and returns its count text (see getqty).
 QString runCount(CountQuery which, const QString &domain);
+
+// runCount with what lies behind its text and the address it asked.
+Finding countFinding(CountQuery which, const QString &domain);
 
 } // namespace tolvera

@@ -45,6 +45,10 @@ QString getkz(const QString &address) {
     return runGetter(kSnapshot, address);
 }
 
+Finding kzFinding(const QString &address) {
+    return getterFinding(kSnapshot, address);
+}
+
 QString kzFromPage(const QString &page, const QString &address) {
     return cutFromPage(kSnapshot, page, address);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "fetch/finding.h"
+#include "fetch/gethtml.h"
+
 #include <QString>
 
 namespace tolvera {
@@ -19,6 +22,12 @@ struct GetterRecipe {
 // pattern does not match (a failed fetch included), the recipe's error text when
 // the pattern object fails (invalid pattern, item beyond the matches). Never throws.
 QString runGetter(const GetterRecipe &recipe, const QString &input);
+
+// runGetter with what lies behind its text and the address it asked.
+Finding getterFinding(const GetterRecipe &recipe, const QString &input);
+
+// The recipe's cut on a page that has arrived (or failed to): text and cause.
+Finding cutOnPage(const GetterRecipe &recipe, const FetchedPage &page, const QString &input);
 
 // The recipe's cut on a page text that has arrived: what runGetter does after its
 // fetch, with the same texts for no match and for a failing pattern. Never throws.

@@ -107,6 +107,22 @@ QString getpr(const QString &site) {
     return runGetter(kPageRank, site);
 }
 
+Finding prFinding(const QString &site) {
+    return getterFinding(kPageRank, site);
+}
+
+Finding srFinding(const QString &site) {
+    return getterFinding(kSogouRank, site);
+}
+
+Finding wordpmFinding(const QString &site) {
+    return getterFinding(kAlexaRank, site);
+}
+
+Finding titleFinding(const QString &address) {
+    return getterFinding(kTitle, address);
+}
+
 QString getsr(const QString &site) {
     return runGetter(kSogouRank, site);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fetch/finding.h"
+
 #include <QString>
 
 namespace tolvera {
@@ -18,6 +20,12 @@ QString getwordpm(const QString &site);
 
 // The title of the page at a complete address, as the lower-cased page text has it.
 QString gettitle(const QString &address);
+
+// The same values with what lies behind their texts and the addresses they asked.
+Finding prFinding(const QString &site);
+Finding srFinding(const QString &site);
+Finding wordpmFinding(const QString &site);
+Finding titleFinding(const QString &address);
 
 // The same values cut from a page text that has arrived (getHTML's text), no fetch:
 // the site or address is what the pattern and the cut need of it.

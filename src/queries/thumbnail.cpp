@@ -29,17 +29,29 @@ bool successStatus(long status) {
 } // namespace
 
 std::optional<Picture> fetchThumbnail(const QString &domain) {
+    return thumbnailFinding(domain).picture;
+}
+
+ThumbnailFinding thumbnailFinding(const QString &domain) {
+    ThumbnailFinding found;
     try {
         // The service's cookies live as long as the program. Never destroyed: workers
         // are not joined, so one may still be asking while the program exits.
         static CookieJar &jar = *new CookieJar;
-        const HttpResponse response = httpGet(thumbnailRequest(domain, jar));
-        if (!response.ok || !successStatus(response.status))
-            return std::nullopt;
-        return decodeJpeg(response.body);
+        const HttpRequest request = thumbnailRequest(domain, jar);
+        found.address = request.address;
+        const HttpResponse response = httpGet(request);
+        if (!response.ok)
+            found.failure = transferFailure(response);
+        else if (!successStatus(response.status))
+            found.failure = {FailureKind::HttpStatus, response.status};
+        else if (!(found.picture = decodeJpeg(response.body)))
+            found.failure = {FailureKind::NotAPicture};
     } catch (...) {
-        return std::nullopt;
+        found.picture.reset();
+        found.failure = {FailureKind::NotAPicture};
     }
+    return found;
 }
 
 } // namespace tolvera

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fetch/failure.h"
 #include "platform/jpeg_decoder.h"
 
 #include <QString>
@@ -13,5 +14,13 @@ namespace tolvera {
 // service sets are kept for the program's life and sent back on later calls; safe
 // when calls run at once on several threads.
 std::optional<Picture> fetchThumbnail(const QString &domain);
+
+// The picture with why there is none, and the address it was asked at.
+struct ThumbnailFinding {
+    std::optional<Picture> picture;
+    Failure failure;
+    QString address;
+};
+ThumbnailFinding thumbnailFinding(const QString &domain);
 
 } // namespace tolvera

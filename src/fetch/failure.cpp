@@ -1,0 +1,82 @@
+#include "fetch/failure.h"
+
+#include "platform/http_client.h"
+
+namespace tolvera {
+
+Failure transferFailure(const HttpResponse &response) {
+    switch (response.transfer) {
+    case TransferError::None:
+        return {};
+    case TransferError::Refused:
+        return {FailureKind::Refused};
+    case TransferError::TimedOut:
+        return {FailureKind::TimedOut};
+    case TransferError::HostNotFound:
+        return {FailureKind::HostNotFound};
+    case TransferError::BodyTooLarge:
+        return {FailureKind::BodyTooLarge};
+    case TransferError::ConnectionLost:
+        return {FailureKind::ConnectionLost};
+    case TransferError::BadAddress:
+        return {FailureKind::BadAddress};
+    case TransferError::RedirectRefused:
+        return {FailureKind::HttpStatus, response.status};
+    case TransferError::Ending:
+    case TransferError::Other:
+        break;
+    }
+    return {FailureKind::NetworkError, 0, response.error};
+}
+
+Failure missingValue(long status) {
+    if (status >= 400)
+        return {FailureKind::HttpStatus, status};
+    return {FailureKind::NoMatch};
+}
+
+FailureWeight weightOf(const Failure &failure) {
+    switch (failure.kind) {
+    case FailureKind::None:
+        return FailureWeight::None;
+    case FailureKind::NoMatch:
+        return FailureWeight::Doubtful;
+    default:
+        return FailureWeight::Certain;
+    }
+}
+
+QString describeFailure(const Failure &failure) {
+    switch (failure.kind) {
+    case FailureKind::None:
+        return {};
+    case FailureKind::Refused:
+        return QStringLiteral("无法连接服务器");
+    case FailureKind::TimedOut:
+        return QStringLiteral("请求超时");
+    case FailureKind::HostNotFound:
+        return QStringLiteral("找不到服务器（域名无法解析）");
+    case FailureKind::BodyTooLarge:
+        return QStringLiteral("页面过大，已放弃读取");
+    case FailureKind::ConnectionLost:
+        return QStringLiteral("连接中断，页面没有完整收到");
+    case FailureKind::BadAddress:
+        return QStringLiteral("请求地址无效");
+    case FailureKind::NetworkError:
+        return failure.detail.isEmpty() ? QStringLiteral("网络错误")
+                                        : QStringLiteral("网络错误：") + failure.detail;
+    case FailureKind::Undecodable:
+        return QStringLiteral("无法识别页面的字符集");
+    case FailureKind::HttpStatus:
+        return QStringLiteral("服务器返回 %1").arg(failure.status);
+    case FailureKind::NoMatch:
+        return QStringLiteral("页面中没有找到结果：可能确实为 0，也可能查询被拦截");
+    case FailureKind::PatternError:
+        return QStringLiteral("匹配规则出错");
+    case FailureKind::NotAPicture:
+        return QStringLiteral("返回的不是完整的 JPEG 图片");
+    }
+    return {};
+}
+
+} // namespace tolvera

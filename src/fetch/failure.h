@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+namespace tolvera {
+
+// Why a query delivered its failure text ("0", "没有找到~!", "can not get", no
+// picture ...) instead of a value cut from a page. The texts themselves stay what
+// they always were; this says what lies behind them.
+enum class FailureKind {
+    None, // the text is what the page gave: a real value, a real zero included
+    // The page never arrived whole:
+    Refused,        // nothing accepted the connection
+    TimedOut,       // connecting or answering took longer than the limits
+    HostNotFound,   // the name does not resolve
+    BodyTooLarge,   // the answer passed the body cap
+    ConnectionLost, // the connection broke before the answer was whole
+    BadAddress,     // an address that cannot be asked over http
+    NetworkError,   // any other transfer failure; the detail holds libcurl's words
+    Undecodable,    // it came in a character set the decoder does not know
+    // The page arrived:
+    HttpStatus,   // with an error status (or a redirect where none is followed), no value in it
+    NoMatch,      // with no value in it: a real zero, or a page that blocked the query
+    PatternError, // the pattern object failed on it
+    NotAPicture,  // the thumbnail's body is no whole JPEG
+};
+
+struct Failure {
+    FailureKind kind = FailureKind::None;
+    long status = 0; // the HTTP status, for HttpStatus
+    QString detail;  // libcurl's words, for NetworkError
+
+    Failure() = default;
+    Failure(FailureKind kind_, long status_ = 0, QString detail_ = {}) // NOLINT: {kind} reads well
+        : kind(kind_)
+        , status(status_)
+        , detail(std::move(detail_)) {}
+
+    bool failed() const { return kind != FailureKind::None; }
+};
+
+struct HttpResponse;
+
+// Why a request brought no page: its transfer error, or the redirect it may not follow.
+Failure transferFailure(const HttpResponse &response);
+
+// What the lack of a value on a page that arrived means: an error status if it
+// came with one, else no match.
+Failure missingValue(long status);
+
+// How far a failure says the figure is wrong. A page that arrived without the
+// value may be a real zero, so it is only doubtful; everything else is certain.
+enum class FailureWeight { None, Doubtful, Certain };
+FailureWeight weightOf(const Failure &failure);
+
+// The cause in the user's words, for a tooltip or an exported file; empty for None.
+QString describeFailure(const Failure &failure);
+
+} // namespace tolvera
