@@ -3,6 +3,8 @@
 #include "fetch/text.h"
 #include "linkaudit/audit_numbers.h"
 #include "linkaudit/harvest.h"
+#include "linkaudit/link_weight.h"
+#include "linkaudit/robots_rules.h"
 #include "queries/count_queries.h"
 #include "queries/getkz.h"
 #include "queries/getters.h"
@@ -18,17 +20,25 @@ namespace {
 const QString kLinksBack = QStringLiteral("有");
 const QString kNoLinkBack = QStringLiteral("无");
 
-template <CountQuery row> Answer count(const WorkerInput &in) {
-    return runCount(row, in.site);
+template <CountQuery row> Outcome count(const WorkerInput &in) {
+    return countFinding(row, in.site);
 }
-Answer pageRank(const WorkerInput &in) {
-    return getpr(in.site);
+Outcome pageRank(const WorkerInput &in) {
+    return prFinding(in.site);
 }
-Answer snapshotDate(const WorkerInput &in) {
-    return getkz(in.site);
+Outcome snapshotDate(const WorkerInput &in) {
+    return kzFinding(in.site);
 }
-Answer linkCount(const WorkerInput &in) {
-    return getlzs(in.site, in.keyword);
+Outcome linkCount(const WorkerInput &in) {
+    LinkBackFinding back = linkBackFinding(in.site, in.keyword);
+    Outcome outcome(std::move(back.found));
+    outcome.noWeight = back.noWeight;
+    return outcome;
+}
+Outcome robotsRules(const WorkerInput &in) {
+    Outcome outcome;
+    outcome.noWeight = robotsNoWeight(in.site);
+    return outcome;
 }
 
 // The row worker's steps name the link table's fields; each goes to its column.
@@ -43,18 +53,55 @@ constexpr StepColumn kStepColumns[] = {
     {"bdkz", kSnapshotColumn},
 };
 constexpr char kLinkCountStep[] = "lzs";
+constexpr char kRobotsStep[] = "robots.txt";
 
 } // namespace
 
 QString getlzs(const QString &host, const QString &auditedAddress) {
+    return linkBackFinding(host, auditedAddress).found.text;
+}
+
+LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddress) {
+    LinkBackFinding back;
+    back.found.address = homePageAddress(host);
     try {
+        const FetchedPage page = fetchHomePage(host);
         LinkTable linked;
-        const QString count = getqty1(linked, host);
-        const bool back = linked.containsHttp(trimControls(auditedAddress));
-        return count + QLatin1Char('/') + (back ? kLinksBack : kNoLinkBack);
+        const QString count = harvestPage(linked, page.text, ownAddress(host));
+        const int row = linked.findHttp(trimControls(auditedAddress));
+        back.found.text = count + QLatin1Char('/') + (row >= 0 ? kLinksBack : kNoLinkBack);
+        if (count == QLatin1String("0"))
+            back.found.failure = page.missing();
+        if (row >= 0) {
+            if (linked.row(row).nofollow)
+                back.noWeight |= kNofollowLink;
+            if (metaRobotsNofollow(page.text))
+                back.noWeight |= kNofollowPage;
+        }
     } catch (...) {
-        return QStringLiteral("0/") + kNoLinkBack;
+        back.found.text = QStringLiteral("0/") + kNoLinkBack;
+        back.found.failure = {FailureKind::PatternError};
+        back.noWeight = 0;
     }
+    return back;
+}
+
+unsigned robotsNoWeight(const QString &host) {
+    const FetchedPage file =
+        fetchPage(homePageAddress(host) + QStringLiteral("/robots.txt"), QStringLiteral("utf-8"));
+    const bool arrived = !file.failure.failed() && file.status >= 200 && file.status < 300;
+    return arrived && robotsForbidsSite(file.text) ? unsigned{kRobotsForbid} : 0u;
+}
+
+QStringList noWeightTexts(unsigned reasons) {
+    QStringList texts;
+    if (reasons & kNofollowLink)
+        texts << QStringLiteral("对方链接带 nofollow，不传递权重");
+    if (reasons & kNofollowPage)
+        texts << QStringLiteral("对方页面声明 nofollow");
+    if (reasons & kRobotsForbid)
+        texts << QStringLiteral("对方 robots.txt 禁止抓取");
+    return texts;
 }
 
 const WorkerRow &linkRowWorker() {
@@ -65,7 +112,9 @@ const WorkerRow &linkRowWorker() {
                                    {"bdsl", count<CQ_BAIDU_SITE>},
                                    {"bdkz", snapshotDate},
                                    {kLinkCountStep, linkCount}},
-                                  0};
+                                  0,
+                                  // Once per linked host, after the bar has moved on.
+                                  {{kRobotsStep, robotsRules}}};
     return row;
 }
 
@@ -92,29 +141,46 @@ AuditRowSink::AuditRowSink(std::shared_ptr<DeliveryChannel> channel,
     , row_(row)
     , links_(links) {}
 
-void AuditRowSink::postCell(AuditColumn column, const QString &text) {
-    channel_->post({run_, QStringLiteral("StringGrid1"), row_, column, text, 0});
+void AuditRowSink::postCell(AuditColumn column, Outcome outcome) {
+    channel_->post({run_, QStringLiteral("StringGrid1"), row_, column, std::move(outcome), 0});
 }
 
-void AuditRowSink::deliver(const WorkerStep &step, Answer answer) {
-    const QString text = std::get<QString>(answer);
-    if (qstrcmp(step.target, kLinkCountStep) == 0) {
-        takeLinkCount(text);
+void AuditRowSink::deliver(const WorkerStep &step, Outcome outcome) {
+    if (qstrcmp(step.target, kRobotsStep) == 0) {
+        // Only a link back can pass weight, so only a link back can fail to.
+        if (linksBack_ && outcome.noWeight != 0)
+            postCell(kLinkBackColumn, std::move(outcome));
         return;
     }
+    if (qstrcmp(step.target, kLinkCountStep) == 0) {
+        takeLinkCount(outcome);
+        return;
+    }
+    const QString text = outcome.text() ? *outcome.text() : QString();
     for (const StepColumn &step_column : kStepColumns)
         if (qstrcmp(step.target, step_column.field) == 0)
-            postCell(step_column.column, text);
+            postCell(step_column.column, outcome);
     if (qstrcmp(step.target, "Pr") == 0)
         pageRank_ = text;
 }
 
-void AuditRowSink::takeLinkCount(const QString &countAndMark) {
-    const qsizetype slash = countAndMark.indexOf(u'/');
-    const QString count = slash < 0 ? countAndMark : countAndMark.left(slash);
-    const QString mark = slash < 0 ? QString() : countAndMark.mid(slash + 1, 1);
-    postCell(kLinksColumn, count);
-    postCell(kLinkBackColumn, mark);
+void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
+    const QString text = countAndMark.text() ? *countAndMark.text() : QString();
+    const qsizetype slash = text.indexOf(u'/');
+    const QString count = slash < 0 ? text : text.left(slash);
+    const QString mark = slash < 0 ? QString() : text.mid(slash + 1, 1);
+    // Both cells come from the one page: both carry its failure and its address.
+    const auto cell = [&countAndMark](const QString &shown) {
+        Outcome outcome(shown);
+        outcome.failure = countAndMark.failure;
+        outcome.address = countAndMark.address;
+        return outcome;
+    };
+    linksBack_ = trimControls(mark) == kLinksBack;
+    postCell(kLinksColumn, cell(count));
+    Outcome markCell = cell(mark);
+    markCell.noWeight = linksBack_ ? countAndMark.noWeight : 0;
+    postCell(kLinkBackColumn, std::move(markCell));
 
     // Both read before anything else: a row whose PageRank is a failure text passes
     // on no weight and is not counted as a link back, whatever its mark says.
@@ -122,16 +188,18 @@ void AuditRowSink::takeLinkCount(const QString &countAndMark) {
     const std::optional<qint64> n = wholeNumber(count);
     if (!pr || !n)
         return;
-    const bool linksBack = trimControls(mark) == kLinksBack;
     if (*n == 0 || trimControls(mark) == kNoLinkBack) {
-        postCell(kWeightColumn, QStringLiteral("0"));
+        // A weight of 0 from a page that never came is as doubtful as the page.
+        Outcome zero = cell(QStringLiteral("0"));
+        zero.address.clear();
+        postCell(kWeightColumn, std::move(zero));
     } else if (*n > 0) {
         const double weight = roundTo2(static_cast<double>(*pr) / static_cast<double>(*n));
         postCell(kWeightColumn, numberText(weight));
         const std::lock_guard guard(tally_->linkLock);
         tally_->linkWeightSum += weight;
     }
-    if (linksBack) {
+    if (linksBack_) {
         const std::lock_guard guard(tally_->linkLock);
         ++tally_->linkBackCount;
     }

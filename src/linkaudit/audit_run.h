@@ -29,6 +29,27 @@ inline const QString kWaiting = QStringLiteral("...");
 // "0/无" for any failure. Blocks for one fetch; any thread.
 QString getlzs(const QString &host, const QString &auditedAddress);
 
+// Why a link back passes no weight, as bits.
+enum NoWeightReason : unsigned {
+    kNofollowLink = 1u, // every link back says rel nofollow, sponsored or ugc
+    kNofollowPage = 2u, // the linking page's meta robots says nofollow
+    kRobotsForbid = 4u, // the linking site's robots.txt keeps the engines out
+};
+// The reasons in the user's words, one a line.
+QStringList noWeightTexts(unsigned reasons);
+
+// getlzs with what lies behind its text and the address it asked, and for a link
+// back, why it passes no weight (kNofollowLink, kNofollowPage).
+struct LinkBackFinding {
+    Finding found;
+    unsigned noWeight = 0;
+};
+LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddress);
+
+// kRobotsForbid when the host's /robots.txt forbids the whole site to every agent,
+// or to Baiduspider or Googlebot; 0 otherwise, a missing or failing file included.
+unsigned robotsNoWeight(const QString &host);
+
 // The row worker, Tthread20: one per link, its five steps each after a stop test.
 const WorkerRow &linkRowWorker();
 // The audited site's own workers, Tthread21 to Tthread26: Label3 to Label8.
@@ -52,12 +73,12 @@ public:
                  std::shared_ptr<AuditTally> tally, RunTicket run, int row, int links);
 
     bool stopRequested() const override { return stop_->load() == 1; }
-    void deliver(const WorkerStep &step, Answer answer) override;
+    void deliver(const WorkerStep &step, Outcome outcome) override;
     void finish(int share) override;
 
 private:
-    void postCell(AuditColumn column, const QString &text);
-    void takeLinkCount(const QString &countAndMark);
+    void postCell(AuditColumn column, Outcome outcome);
+    void takeLinkCount(const Outcome &countAndMark);
 
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<const StopFlag> stop_;
@@ -66,6 +87,7 @@ private:
     int row_;
     int links_;
     QString pageRank_ = kWaiting; // the PageRank cell as this worker left it
+    bool linksBack_ = false;      // the link-back cell says "有"
 };
 
 // Starts the row workers, one per host in grid order, then the own-site workers,

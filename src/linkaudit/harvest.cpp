@@ -2,6 +2,7 @@
 
 #include "fetch/gethtml.h"
 #include "fetch/text.h"
+#include "linkaudit/link_weight.h"
 #include "platform/tregexp.h"
 
 namespace tolvera {
@@ -61,11 +62,17 @@ QString friendHost(const QString &match, const QString &own) {
     return text;
 }
 
+QString homePageAddress(const QString &address) {
+    return QStringLiteral("http://") + ownAddress(address);
+}
+
+FetchedPage fetchHomePage(const QString &address) {
+    return fetchPage(homePageAddress(address), QStringLiteral("utf-8"));
+}
+
 QString getqty1(LinkTable &table, const QString &address) {
     try {
-        const QString own = ownAddress(address);
-        return harvestPage(table, getHTML(QStringLiteral("http://") + own, QStringLiteral("utf-8")),
-                           own);
+        return harvestPage(table, fetchHomePage(address).text, ownAddress(address));
     } catch (...) {
         return QStringLiteral("0");
     }
@@ -83,10 +90,19 @@ QString harvestPage(LinkTable &table, const QString &page, const QString &own) {
         const TMatchCollection matches = links.Execute(page);
         qint32 counter = 0;
         for (int i = 0; i < matches.Count(); ++i) {
-            const QString host = friendHost(matches.Item(i).Value(), own);
-            if (host.isEmpty() || table.containsHttp(host))
+            const TMatch match = matches.Item(i);
+            const QString host = friendHost(match.Value(), own);
+            if (host.isEmpty())
                 continue;
+            // rel may stand before href: the whole tag around the match decides.
+            const bool nofollow = relPassesNoWeight(enclosingTag(page, match.FirstIndex()));
+            if (const int row = table.findHttp(host); row >= 0) {
+                if (!nofollow)
+                    table.setNofollow(row, false); // one followed link is enough
+                continue;
+            }
             table.append(++counter, host);
+            table.setNofollow(table.count() - 1, nofollow);
         }
         return QString::number(table.count());
     } catch (...) {

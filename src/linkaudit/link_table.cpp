@@ -46,12 +46,16 @@ void LinkTable::setText(int row, LinkField field, const QString &text) {
         cutToBytes(text, definitions()[field].width);
 }
 
-bool LinkTable::containsHttp(const QString &host) const {
+int LinkTable::findHttp(const QString &host) const {
     const QString probe = cutToBytes(host, definitions()[LF_HTTP].width);
-    for (const LinkRow &row : rows_)
-        if (row.text(LF_HTTP).compare(probe, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    for (int i = 0; i < count(); ++i)
+        if (row(i).text(LF_HTTP).compare(probe, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void LinkTable::setNofollow(int row, bool nofollow) {
+    rows_.at(static_cast<std::size_t>(row)).nofollow = nofollow;
 }
 
 } // namespace tolvera

@@ -20,6 +20,9 @@ struct LinkFieldDefinition {
 struct LinkRow {
     qint32 seq = 0;
     std::array<QString, kLinkFieldCount> texts; // texts[LF_SEQ] is unused
+    // Every link to the host on the harvested page says rel nofollow, sponsored or
+    // ugc, so none passes weight. Kept beside the fields, not as one of them.
+    bool nofollow = false;
     const QString &text(LinkField field) const { return texts[field]; }
 };
 
@@ -39,7 +42,9 @@ public:
     void append(qint32 seq, const QString &http); // the other fields stay empty
     void setText(int row, LinkField field, const QString &text);
 
-    bool containsHttp(const QString &host) const;
+    bool containsHttp(const QString &host) const { return findHttp(host) >= 0; }
+    int findHttp(const QString &host) const; // the row whose "http" it is, or -1
+    void setNofollow(int row, bool nofollow);
     int count() const { return static_cast<int>(rows_.size()); }
     const LinkRow &row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
     const std::vector<LinkRow> &rows() const { return rows_; }

@@ -13,35 +13,40 @@ QString withScheme(const WorkerInput &in) {
     return QStringLiteral("http://") + in.site;
 }
 
-Answer queriedDomain(const WorkerInput &in) {
+Outcome queriedDomain(const WorkerInput &in) {
     return withScheme(in);
 }
-Answer title(const WorkerInput &in) {
-    return gettitle(withScheme(in));
+Outcome title(const WorkerInput &in) {
+    return titleFinding(withScheme(in));
 }
-// The thumbnail of the run's domain for Image1; nothing to show when none came.
-Answer getwebjpg(const WorkerInput &in) {
-    if (std::optional<Picture> picture = fetchThumbnail(in.site))
-        return std::move(*picture);
-    return {};
+// The thumbnail of the run's domain for Image1; nothing to show when none came,
+// but why is told.
+Outcome getwebjpg(const WorkerInput &in) {
+    ThumbnailFinding found = thumbnailFinding(in.site);
+    Outcome outcome;
+    if (found.picture)
+        outcome.answer = std::move(*found.picture);
+    outcome.failure = std::move(found.failure);
+    outcome.address = std::move(found.address);
+    return outcome;
 }
-Answer worldRank(const WorkerInput &in) {
-    return getwordpm(in.site);
+Outcome worldRank(const WorkerInput &in) {
+    return wordpmFinding(in.site);
 }
-Answer pageRank(const WorkerInput &in) {
-    return getpr(in.site);
+Outcome pageRank(const WorkerInput &in) {
+    return prFinding(in.site);
 }
-Answer sogouRank(const WorkerInput &in) {
-    return getsr(in.site);
+Outcome sogouRank(const WorkerInput &in) {
+    return srFinding(in.site);
 }
-template <CountQuery row> Answer count(const WorkerInput &in) {
-    return runCount(row, in.site);
+template <CountQuery row> Outcome count(const WorkerInput &in) {
+    return countFinding(row, in.site);
 }
-Answer baiduPosition(const WorkerInput &in) {
-    return rankOn(kBaiduRank, in.site, in.keyword);
+Outcome baiduPosition(const WorkerInput &in) {
+    return rankFinding(kBaiduRank, in.site, in.keyword);
 }
-Answer googlePosition(const WorkerInput &in) {
-    return rankOn(kGoogleRank, in.site, in.keyword);
+Outcome googlePosition(const WorkerInput &in) {
+    return rankFinding(kGoogleRank, in.site, in.keyword);
 }
 
 // A count step: the row's own field is where its count goes.

@@ -18,9 +18,10 @@ public:
         , run_(run) {}
 
     bool stopRequested() const override { return stop_->load() == 1; }
-    void deliver(const WorkerStep &step, Answer answer) override {
-        if (!std::holds_alternative<std::monostate>(answer))
-            channel_->post({run_, QString::fromLatin1(step.target), -1, -1, std::move(answer), 0});
+    void deliver(const WorkerStep &step, Outcome outcome) override {
+        // Nothing to show and nothing to say about it: the field stays as it is.
+        if (!std::holds_alternative<std::monostate>(outcome.answer) || outcome.failure.failed())
+            channel_->post({run_, QString::fromLatin1(step.target), -1, -1, std::move(outcome), 0});
     }
     void finish(int share) override { channel_->post({run_, QString(), -1, -1, {}, share}); }
 

@@ -4,15 +4,25 @@
 
 namespace tolvera {
 
-void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink) {
-    if (row.stopTest == StopTest::AtStart && sink.stopRequested())
-        return;
-    for (const WorkerStep &step : row.steps) {
+namespace {
+
+void runSteps(const WorkerRow &row, const std::vector<WorkerStep> &steps, const WorkerInput &input,
+              WorkerSink &sink) {
+    for (const WorkerStep &step : steps) {
         if (row.stopTest == StopTest::BeforeEachStep && sink.stopRequested())
             continue;
         sink.deliver(step, step.ask(input));
     }
+}
+
+} // namespace
+
+void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink) {
+    if (row.stopTest == StopTest::AtStart && sink.stopRequested())
+        return;
+    runSteps(row, row.steps, input, sink);
     sink.finish(row.share);
+    runSteps(row, row.afterwards, input, sink);
 }
 
 bool startWorker(const WorkerRow &row, WorkerInput input, std::shared_ptr<WorkerSink> sink) {

@@ -24,7 +24,7 @@ struct WorkerInput {
 // One query of a worker and the target its answer goes to.
 struct WorkerStep {
     const char *target;
-    Answer (*ask)(const WorkerInput &input);
+    Outcome (*ask)(const WorkerInput &input);
 };
 
 enum class StopTest {
@@ -39,6 +39,9 @@ struct WorkerRow {
     StopTest stopTest;
     std::vector<WorkerStep> steps;
     int share; // progress added when the worker is done
+    // Run after the share is handed over, under the same stop test: they take no
+    // part in the run's progress.
+    std::vector<WorkerStep> afterwards = {};
 };
 
 // Where a worker's results go; the run decides what they mean.
@@ -46,12 +49,13 @@ class WorkerSink {
 public:
     virtual ~WorkerSink() = default;
     virtual bool stopRequested() const = 0;
-    virtual void deliver(const WorkerStep &step, Answer answer) = 0;
+    virtual void deliver(const WorkerStep &step, Outcome outcome) = 0;
     // After the last step, skipped or not; not when a stop test at the start ended it.
     virtual void finish(int share) = 0;
 };
 
-// The one worker routine: runs the row's steps in order on the calling thread.
+// The one worker routine: runs the row's steps in order on the calling thread,
+// hands over its share, then runs the steps that come afterwards.
 void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink);
 
 // runWorker on a thread of its own (see startThread). The row must outlive the

@@ -4,6 +4,7 @@
 #include "linkaudit/audit_numbers.h"
 #include "linkaudit/audit_run.h"
 #include "linkaudit/harvest.h"
+#include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/picture_button.h"
 #include "shell/tform1.h"
@@ -41,12 +42,20 @@ QString cellText(const QTableWidget *grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
-void setCell(QTableWidget *grid, int row, int column, const QString &text) {
-    if (QTableWidgetItem *item = grid->item(row, column))
+// A cell written anew carries the mark of what it shows now, or none.
+QTableWidgetItem *setCell(QTableWidget *grid, int row, int column, const QString &text,
+                          const FigureMark &mark = {}) {
+    QTableWidgetItem *item = grid->item(row, column);
+    if (item)
         item->setText(text);
     else
-        grid->setItem(row, column, new QTableWidgetItem(text));
+        grid->setItem(row, column, item = new QTableWidgetItem(text));
+    setCellMark(item, mark);
+    return item;
 }
+
+// The audited site's own links to a host that all say nofollow pass it no weight.
+const QString kOwnLinksNofollow = QStringLiteral("本站指向该网站的链接都带 nofollow，不传递权重");
 
 // Shows what was done so far while the window thread is about to block: no click
 // or close may reach the window in between and run a command inside a command.
@@ -123,8 +132,10 @@ void LinksTab::Timer2Timer() {
 }
 
 void LinksTab::reset() {
-    for (QLabel *label : controls_.labels)
+    for (QLabel *label : controls_.labels) {
         label->clear();
+        setFieldMark(label, {});
+    }
     linkStop_->store(0);
     controls_.StringGrid1->hide();
     controls_.StringGrid1->setRowCount(0);
@@ -149,7 +160,10 @@ void LinksTab::initStringGrid(const LinkTable &table) {
             const LinkField field = kColumnFields[column];
             const QString text =
                 field == LF_SEQ ? QString::number(link.seq) : trimControls(link.text(field));
-            setCell(grid, row, column, text);
+            FigureMark mark;
+            if (field == LF_HTTP && link.nofollow)
+                mark.note = kOwnLinksNofollow;
+            setCell(grid, row, column, text, mark);
         }
     }
 }
@@ -163,11 +177,15 @@ void LinksTab::StringGrid1DblClick(int row, int column) {
 void LinksTab::receive(const Delivery &delivery) {
     if (!ledger_.isCurrent(delivery.run) || delivery.target.isEmpty())
         return; // a newer audit owns the tab now; own-site workers take no part in the bar
-    const QString *text = std::get_if<QString>(&delivery.answer);
+    const QString *text = delivery.outcome.text();
     if (delivery.target == QLatin1String("StringGrid1")) {
         QTableWidget *grid = controls_.StringGrid1;
-        if (text && delivery.row >= 0 && delivery.row < grid->rowCount())
-            setCell(grid, delivery.row, delivery.column, *text);
+        if (delivery.row < 0 || delivery.row >= grid->rowCount())
+            return;
+        if (text)
+            setCell(grid, delivery.row, delivery.column, *text, FigureMark::of(delivery.outcome));
+        else if (QTableWidgetItem *cell = grid->item(delivery.row, delivery.column))
+            addToCellMark(cell, delivery.outcome.noWeight); // a later reason for its value
     } else if (delivery.target == QLatin1String("RzProgressBar2")) {
         // Summaries arrive in the order they were made; the bar never goes back.
         QProgressBar *bar = controls_.RzProgressBar2;
@@ -175,6 +193,7 @@ void LinksTab::receive(const Delivery &delivery) {
     } else if (text) {
         if (QLabel *label = form_.findChild<QLabel *>(delivery.target)) {
             label->setText(*text);
+            setFieldMark(label, FigureMark::of(delivery.outcome));
             if (label == controls_.labels[1] || label == controls_.labels[4])
                 updateValidOutput();
         }

@@ -4,6 +4,7 @@
 #include "overview/launchers.h"
 #include "overview/site_workers.h"
 #include "runs/channel_sink.h"
+#include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/named_control.h"
 #include "shell/picture_button.h"
@@ -36,7 +37,9 @@ QPixmap pixmapOf(const Picture &picture) {
     return QPixmap::fromImage(image.copy()); // the image only borrows the bytes
 }
 
-void setText(QWidget *target, const QString &text) {
+// A field written anew or cleared carries the mark of what it shows now, or none.
+void setText(QWidget *target, const QString &text, const FigureMark &mark = {}) {
+    setFieldMark(target, mark);
     if (auto *box = qobject_cast<QLineEdit *>(target)) {
         box->setText(text);
         box->setCursorPosition(0); // a long text shows its start, as the user reads it
@@ -129,12 +132,13 @@ void OverviewTab::clearSiteFields() {
     for (const char *name : kSiteFields)
         setText(targets_.value(QLatin1String(name)), QString());
     controls_.Image1->clear();
+    setFieldMark(controls_.Image1, {});
 }
 
 void OverviewTab::clearph() {
     setProgress(0);
-    controls_.TXTBDPH1->clear();
-    controls_.TXTGGPH1->clear();
+    setText(controls_.TXTBDPH1, QString());
+    setText(controls_.TXTGGPH1, QString());
 }
 
 void OverviewTab::launch(const QString &control) {
@@ -149,15 +153,21 @@ void OverviewTab::receive(const Delivery &delivery) {
     if (delivery.target.isEmpty())
         setProgress(progress_ + delivery.share);
     else if (QWidget *target = targets_.value(delivery.target))
-        show(target, delivery.answer);
+        show(target, delivery.outcome);
 }
 
-void OverviewTab::show(QWidget *target, const Answer &answer) {
-    if (const QString *text = std::get_if<QString>(&answer))
-        setText(target, *text);
-    else if (const Picture *picture = std::get_if<Picture>(&answer))
-        if (auto *label = qobject_cast<QLabel *>(target))
+void OverviewTab::show(QWidget *target, const Outcome &outcome) {
+    const FigureMark mark = FigureMark::of(outcome);
+    if (const QString *text = outcome.text()) {
+        setText(target, *text, mark);
+    } else if (auto *label = qobject_cast<QLabel *>(target)) {
+        // The thumbnail: a picture, or why there is none.
+        if (const Picture *picture = std::get_if<Picture>(&outcome.answer))
             label->setPixmap(pixmapOf(*picture));
+        else
+            label->clear();
+        setFieldMark(label, mark);
+    }
 }
 
 void OverviewTab::setProgress(int value) {

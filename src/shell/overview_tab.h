@@ -42,7 +42,7 @@ protected:
 private:
     bool siteGiven(); // says so and puts the focus into Edit1 when not
     void setProgress(int value);
-    void show(QWidget *target, const Answer &answer);
+    void show(QWidget *target, const Outcome &outcome);
 
     TForm1 &form_;
     const OverviewControls &controls_;

@@ -20,8 +20,8 @@ public:
         ++tests_;
         return stop;
     }
-    void deliver(const WorkerStep &step, Answer answer) override {
-        log.push_back(std::string(step.target) + "=" + std::get<QString>(answer).toStdString());
+    void deliver(const WorkerStep &step, Outcome outcome) override {
+        log.push_back(std::string(step.target) + "=" + outcome.text()->toStdString());
     }
     void finish(int share) override { log.push_back("share " + std::to_string(share)); }
 
@@ -32,7 +32,7 @@ private:
     mutable std::size_t tests_ = 0;
 };
 
-Answer echo(const WorkerInput &in) {
+Outcome echo(const WorkerInput &in) {
     return in.site + "/" + in.keyword;
 }
 

@@ -1,0 +1,146 @@
+#include "shell/figure_marks.h"
+
+#include "linkaudit/audit_run.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidgetItem>
+#include <QVariantMap>
+
+namespace tolvera {
+
+namespace {
+
+constexpr char kMarkProperty[] = "figureMark";
+constexpr char kOwnColourProperty[] = "figureOwnColour";
+constexpr int kMarkRole = Qt::UserRole + 7;
+
+QVariantMap toVariant(const FigureMark &mark) {
+    return {
+        {QStringLiteral("kind"), static_cast<int>(mark.failure.kind)},
+        {QStringLiteral("status"), static_cast<qlonglong>(mark.failure.status)},
+        {QStringLiteral("detail"), mark.failure.detail},
+        {QStringLiteral("address"), mark.address},
+        {QStringLiteral("noWeight"), mark.noWeight},
+        {QStringLiteral("note"), mark.note},
+    };
+}
+
+FigureMark fromVariant(const QVariant &value) {
+    const QVariantMap map = value.toMap();
+    FigureMark mark;
+    mark.failure.kind = static_cast<FailureKind>(map.value(QStringLiteral("kind")).toInt());
+    mark.failure.status = static_cast<long>(map.value(QStringLiteral("status")).toLongLong());
+    mark.failure.detail = map.value(QStringLiteral("detail")).toString();
+    mark.address = map.value(QStringLiteral("address")).toString();
+    mark.noWeight = map.value(QStringLiteral("noWeight")).toUInt();
+    mark.note = map.value(QStringLiteral("note")).toString();
+    return mark;
+}
+
+// The colour the mark gives a figure's text; invalid for a figure that keeps its own.
+QColor markColour(const FigureMark &mark) {
+    switch (weightOf(mark.failure)) {
+    case FailureWeight::Certain:
+        return failedFigureColour();
+    case FailureWeight::Doubtful:
+        return doubtfulFigureColour();
+    case FailureWeight::None:
+        break;
+    }
+    if (mark.noWeight != 0 || !mark.note.isEmpty())
+        return weightlessLinkColour();
+    return {};
+}
+
+QStringList reasons(const FigureMark &mark) {
+    QStringList lines;
+    if (mark.failure.failed())
+        lines << describeFailure(mark.failure);
+    lines << noWeightTexts(mark.noWeight);
+    if (!mark.note.isEmpty())
+        lines << mark.note;
+    return lines;
+}
+
+// The palette role that colours a field's text.
+QPalette::ColorRole textRole(const QWidget *field) {
+    return qobject_cast<const QLineEdit *>(field) ? QPalette::Text : QPalette::WindowText;
+}
+
+void colourField(QWidget *field, const QColor &colour) {
+    const QPalette::ColorRole role = textRole(field);
+    if (!field->property(kOwnColourProperty).isValid())
+        field->setProperty(kOwnColourProperty, field->palette().color(role));
+    QPalette palette = field->palette();
+    palette.setColor(role, colour.isValid() ? colour
+                                            : field->property(kOwnColourProperty).value<QColor>());
+    field->setPalette(palette);
+}
+
+// A picture has no text to colour: a failed one shows a frame where it would be.
+void framePicture(QLabel *picture, bool failed) {
+    picture->setStyleSheet(
+        failed
+            ? QStringLiteral("QLabel { border: 1px dashed %1; }").arg(failedFigureColour().name())
+            : QString());
+}
+
+} // namespace
+
+QColor failedFigureColour() {
+    return QColor(168, 84, 84); // grey-red: calm, but not a figure's own black
+}
+
+QColor doubtfulFigureColour() {
+    return QColor(176, 150, 150); // lighter: the page came, perhaps it is a real zero
+}
+
+QColor weightlessLinkColour() {
+    return QColor(160, 110, 20);
+}
+
+QString markToolTip(const FigureMark &mark) {
+    QStringList lines = reasons(mark);
+    if (!mark.address.isEmpty())
+        lines << QStringLiteral("来源：") + mark.address;
+    return lines.join(u'\n');
+}
+
+QString markNote(const FigureMark &mark) {
+    return reasons(mark).join(QStringLiteral("；"));
+}
+
+void setFieldMark(QWidget *field, const FigureMark &mark) {
+    field->setProperty(kMarkProperty, mark.isEmpty() ? QVariant() : toVariant(mark));
+    field->setToolTip(markToolTip(mark));
+    colourField(field, markColour(mark));
+    if (auto *picture = qobject_cast<QLabel *>(field); picture && picture->hasScaledContents())
+        framePicture(picture, mark.failure.failed());
+}
+
+FigureMark fieldMark(const QWidget *field) {
+    return fromVariant(field->property(kMarkProperty));
+}
+
+void setCellMark(QTableWidgetItem *cell, const FigureMark &mark) {
+    cell->setData(kMarkRole, mark.isEmpty() ? QVariant() : toVariant(mark));
+    cell->setToolTip(markToolTip(mark));
+    const QColor colour = markColour(mark);
+    cell->setData(Qt::ForegroundRole, colour.isValid() ? QVariant(colour) : QVariant());
+    QFont font = cell->font();
+    font.setItalic(mark.noWeight != 0 || !mark.note.isEmpty());
+    cell->setFont(font);
+}
+
+void addToCellMark(QTableWidgetItem *cell, unsigned noWeight) {
+    FigureMark mark = cellMark(cell);
+    mark.noWeight |= noWeight;
+    setCellMark(cell, mark);
+}
+
+FigureMark cellMark(const QTableWidgetItem *cell) {
+    return fromVariant(cell->data(kMarkRole));
+}
+
+} // namespace tolvera

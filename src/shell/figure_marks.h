@@ -1,0 +1,53 @@
+#pragma once
+
+#include "runs/delivery.h"
+
+#include <QColor>
+#include <QString>
+
+class QTableWidgetItem;
+class QWidget;
+
+namespace tolvera {
+
+// What a field shows beside its figure: why the figure is a failure text (or no
+// picture), the address it was asked at, and for a link back why it passes no
+// weight. A real figure looks as it always did; its tooltip names its address.
+struct FigureMark {
+    Failure failure;
+    QString address;
+    unsigned noWeight = 0; // NoWeightReason bits
+    QString note;          // a reason of the window's own (the audited site's nofollow)
+
+    static FigureMark of(const Outcome &outcome) {
+        return {outcome.failure, outcome.address, outcome.noWeight, {}};
+    }
+    bool isEmpty() const {
+        return !failure.failed() && address.isEmpty() && noWeight == 0 && note.isEmpty();
+    }
+};
+
+// The tooltip: the cause, the no-weight reasons, then the address; empty for none.
+QString markToolTip(const FigureMark &mark);
+
+// What an exported file says beside the figure: the cause and the no-weight
+// reasons, without the address; empty for a real figure.
+QString markNote(const FigureMark &mark);
+
+// A box, a label or a picture: its look and tooltip follow the mark. An empty
+// mark gives the field back its own look.
+void setFieldMark(QWidget *field, const FigureMark &mark);
+FigureMark fieldMark(const QWidget *field);
+
+// The same for a cell of the audit grid. addToCellMark adds reasons to what the
+// cell already carries, for a finding that comes after its text.
+void setCellMark(QTableWidgetItem *cell, const FigureMark &mark);
+void addToCellMark(QTableWidgetItem *cell, unsigned noWeight);
+FigureMark cellMark(const QTableWidgetItem *cell);
+
+// The colours of the marks, for the tests that check a field's look.
+QColor failedFigureColour();
+QColor doubtfulFigureColour();
+QColor weightlessLinkColour();
+
+} // namespace tolvera
