@@ -1,7 +1,10 @@
 #include "demo_check.h"
 
+#include "demo_data.h"
+#include "linkaudit/audit_run.h"
 #include "queries/result_texts.h"
 #include "runs/worker_threads.h"
+#include "shell/figure_marks.h"
 #include "shell/overview_tab.h"
 #include "shell/picture_button.h"
 #include "shell/tform1.h"
@@ -63,6 +66,68 @@ bool zeroIsAValue(const QString &label) {
     return labels.contains(label);
 }
 
+// A figure the demo fails on purpose must show its mark, of the right weight.
+bool failsAsExpected(const QWidget *field) {
+    for (const ExpectedFailure &expected : expectedFailures())
+        if (field->objectName() == QLatin1String(expected.control)) {
+            const tolvera::FailureWeight weight =
+                tolvera::weightOf(tolvera::fieldMark(field).failure);
+            return weight == (expected.doubtful ? tolvera::FailureWeight::Doubtful
+                                                : tolvera::FailureWeight::Certain);
+        }
+    return false;
+}
+
+bool failsOnPurpose(const QWidget *field) {
+    for (const ExpectedFailure &expected : expectedFailures())
+        if (field->objectName() == QLatin1String(expected.control))
+            return true;
+    return false;
+}
+
+// Empty, a failure text or a failure mark where the demo has a value; or a
+// figure that fails on purpose without its mark.
+// What the demo's friend must show on its row: why its link back passes no
+// weight, and whether the site's own link to it does.
+unsigned expectedNoWeight(const fakeweb::FriendSite &site) {
+    unsigned reasons = 0;
+    if (!site.linkBackRel.empty())
+        reasons |= tolvera::kNofollowLink;
+    if (site.metaNofollow)
+        reasons |= tolvera::kNofollowPage;
+    if (!site.robotsTxt.empty())
+        reasons |= tolvera::kRobotsForbid;
+    return reasons;
+}
+
+const fakeweb::FriendSite *friendOnRow(const QTableWidget *grid, int row) {
+    const QTableWidgetItem *host = grid->item(row, 1);
+    for (const fakeweb::FriendSite &site : demoFriends())
+        if (host && host->text().startsWith(QString::fromStdString(site.name)))
+            return &site;
+    return nullptr;
+}
+
+// The row's marks as the friend's page and robots.txt decide them, and no failure.
+bool rowMarkedRight(const QTableWidget *grid, int row) {
+    const fakeweb::FriendSite *site = friendOnRow(grid, row);
+    if (!site)
+        return false;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (grid->item(row, column) && tolvera::cellMark(grid->item(row, column)).failure.failed())
+            return false;
+    const bool ownLinkMarked = !tolvera::cellMark(grid->item(row, 1)).note.isEmpty();
+    const QTableWidgetItem *linkBack = grid->item(row, 7);
+    return ownLinkMarked == !site->ourLinkRel.empty() && linkBack &&
+           tolvera::cellMark(linkBack).noWeight == expectedNoWeight(*site);
+}
+
+bool wrongFigure(const QWidget *field, const QString &text, Zero zero) {
+    if (failsOnPurpose(field))
+        return !failsAsExpected(field);
+    return isFailure(text, zero) || tolvera::fieldMark(field).failure.failed();
+}
+
 } // namespace
 
 bool performOverviewRuns(TForm1 &form) {
@@ -82,14 +147,16 @@ QStringList missingOverviewFigures(const TForm1 &form) {
     QStringList missing;
     for (const char *name : {"Edit2", "Edit3", "Edit4", "Edit6", "Edit7", "TXTBDPH1", "TXTGGPH1"}) {
         const Zero zero = qstrcmp(name, "Edit4") == 0 ? Zero::IsAValue : Zero::IsFailure;
-        if (isFailure(form.findChild<QLineEdit *>(QLatin1String(name))->text(), zero))
+        const auto *box = form.findChild<QLineEdit *>(QLatin1String(name));
+        if (wrongFigure(box, box->text(), zero))
             missing << QLatin1String(name);
     }
-    if (isFailure(form.overview().Edit5->text()))
+    if (wrongFigure(form.overview().Edit5, form.overview().Edit5->text(), Zero::IsFailure))
         missing << QStringLiteral("Edit5");
     for (const auto &engine : form.overview().counts)
         for (const QLineEdit *cell : engine)
-            if (!cell->text().endsWith(QStringLiteral("---")) && isFailure(cell->text()))
+            if (!cell->text().endsWith(QStringLiteral("---")) &&
+                wrongFigure(cell, cell->text(), Zero::IsFailure))
                 missing << cell->objectName();
     if (form.overview().Image1->pixmap().isNull())
         missing << QStringLiteral("Image1");
@@ -110,9 +177,12 @@ QStringList missingAuditFigures(const TForm1 &form) {
             if (!item || isFailure(item->text(), zero))
                 missing << QStringLiteral("StringGrid1[%1,%2]").arg(row).arg(column);
         }
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (!rowMarkedRight(grid, row))
+            missing << QStringLiteral("StringGrid1[%1] marks").arg(row);
     for (const QLabel *label : form.links().labels)
-        if (isFailure(label->text(),
-                      zeroIsAValue(label->objectName()) ? Zero::IsAValue : Zero::IsFailure))
+        if (wrongFigure(label, label->text(),
+                        zeroIsAValue(label->objectName()) ? Zero::IsAValue : Zero::IsFailure))
             missing << label->objectName();
     return missing;
 }

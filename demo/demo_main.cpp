@@ -4,7 +4,7 @@
 // tab into the folder and says which figures stayed empty or failed. With
 // --close-mid-run it closes the window while a run waits for its answers.
 #include "demo_check.h"
-#include "link_pages.h"
+#include "demo_data.h"
 #include "shell/picture_button.h"
 #include "shell/startup.h"
 #include "shell/tform1.h"
@@ -21,16 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr char kSampleSite[] = "shop.localhost";
-constexpr char kSampleKeyword[] = "绿茶";
-
-// The sample site's friends: every one with a PageRank, one without a link back.
-const std::vector<fakeweb::FriendSite> kFriends = {
-    {"teahouse.localhost", true, 4},   {"puer-market.localhost", true, 9},
-    {"ceramics.localhost", false, 6},  {"travel-yunnan.localhost", true, 2},
-    {"kungfu-tea.localhost", true, 0}, {"green-leaf.localhost", true, 7},
-};
 
 QString settingsFolder() {
     const QString folder =
@@ -94,15 +84,14 @@ int main(int argc, char **argv) {
     const QString checkFolder = checkAt > 0 && checkAt + 1 < args.size() ? args[checkAt + 1] : "";
 
     fakeweb::SimulatedWeb web;
-    const std::string site = web.siteAddress(kSampleSite);
-    fakeweb::installLinkAudit(web, kSampleSite, kFriends);
-    web.rankSite(kSampleKeyword, site, 7, 12);
+    const std::string site = web.siteAddress(demo::kSampleSite);
+    demo::installDemoWeb(web);
 
     int code = 0;
     {
         tolvera::TForm1 form({QSystemTrayIcon::isSystemTrayAvailable(), settingsFolder()});
         form.overview().Edit1->setText(QString::fromStdString(site));
-        form.overview().TXTGJ1->setText(QString::fromUtf8(kSampleKeyword));
+        form.overview().TXTGJ1->setText(QString::fromUtf8(demo::kSampleKeyword));
         form.links().Edit8->setText(QString::fromStdString(site));
         QObject::connect(&form, &tolvera::TForm1::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);

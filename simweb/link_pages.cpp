@@ -53,8 +53,26 @@ FriendSite numberedFriend(int i) {
     return {kFriendPrefix + std::to_string(i) + kSiteSuffix, i % 3 != 0, 1 + i % 7};
 }
 
+namespace {
+
+// The link with a rel attribute before its href, as some pages write it.
+std::string withRel(std::string link, const std::string &rel) {
+    if (rel.empty())
+        return link;
+    const std::size_t tagEnd = link.find_first_of(" \n", 2);
+    return link.insert(tagEnd + 1, "rel=\"" + rel + "\" ");
+}
+
+} // namespace
+
 std::string auditedHomePage(const std::string &auditedAddress,
                             const std::vector<std::string> &friendAddresses) {
+    return auditedHomePage(auditedAddress, friendAddresses, {});
+}
+
+std::string auditedHomePage(const std::string &auditedAddress,
+                            const std::vector<std::string> &friendAddresses,
+                            const std::vector<std::string> &linkRels) {
     std::string page =
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
         "<title>晨光茶叶商城 - 首页</title>\n"
@@ -67,7 +85,9 @@ std::string auditedHomePage(const std::string &auditedAddress,
         "<a href=\"javascript:void(0)\">在线客服</a></p>\n"
         "<div class=\"friends\">友情链接：\n";
     for (std::size_t i = 0; i < friendAddresses.size(); ++i) {
-        page += friendLink(friendAddresses[i], i) + "\n";
+        page += withRel(friendLink(friendAddresses[i], i),
+                        i < linkRels.size() ? linkRels[i] : std::string()) +
+                "\n";
         if (i == 0) // the same host again, another path: no second row
             page += "<a href=\"http://" + friendAddresses[0] + "/about.html\">再次</a>\n";
     }
@@ -79,13 +99,22 @@ std::string auditedHomePage(const std::string &auditedAddress,
 }
 
 std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks) {
-    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-                       "<title>友站 - 首页</title></head><body>\n<ul>\n";
+    return friendHomePage(auditedAddress, linksBack, otherLinks, "", false);
+}
+
+std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks,
+                           const std::string &linkBackRel, bool metaNofollow) {
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n";
+    if (metaNofollow)
+        page += "<meta content=\"noindex, nofollow\" name=\"Robots\">\n";
+    page += "<title>友站 - 首页</title></head><body>\n<ul>\n";
     for (int i = 0; i < otherLinks; ++i)
         page += "<li><a href=\"http://partner" + std::to_string(i) +
                 ".example.net/\" target=\"_blank\">伙伴" + std::to_string(i) + "</a></li>\n";
     if (linksBack)
-        page += "<li><a href=\"http://" + auditedAddress + "/\">晨光茶叶</a></li>\n";
+        page += "<li>" +
+                withRel("<a href=\"http://" + auditedAddress + "/\">晨光茶叶</a>", linkBackRel) +
+                "</li>\n";
     return page + "</ul>\n<a href=\"/contact.html\">联系</a></body></html>\n";
 }
 
@@ -93,17 +122,22 @@ std::vector<std::string> installLinkAudit(SimulatedWeb &web, const std::string &
                                           const std::vector<FriendSite> &friends) {
     const std::string audited = web.siteAddress(auditedName);
     std::vector<std::string> addresses;
+    std::vector<std::string> ourRels;
     for (const FriendSite &site : friends) {
         const std::string address = web.siteAddress(site.name);
         addresses.push_back(address);
-        web.setHomePage(site.name,
-                        Reply{200, friendHomePage(audited, site.linksBack, site.otherLinks),
-                              "text/html; charset=utf-8"});
+        ourRels.push_back(site.ourLinkRel);
+        web.setHomePage(site.name, Reply{200,
+                                         friendHomePage(audited, site.linksBack, site.otherLinks,
+                                                        site.linkBackRel, site.metaNofollow),
+                                         "text/html; charset=utf-8"});
+        if (!site.robotsTxt.empty())
+            web.setRobotsTxt(site.name, Reply{200, site.robotsTxt, "text/plain"});
         if (!site.pageRankKnown)
             web.forgetPageRank(address);
     }
-    web.setHomePage(auditedName,
-                    Reply{200, auditedHomePage(audited, addresses), "text/html; charset=utf-8"});
+    web.setHomePage(auditedName, Reply{200, auditedHomePage(audited, addresses, ourRels),
+                                       "text/html; charset=utf-8"});
     return addresses;
 }
 

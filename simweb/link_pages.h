@@ -15,6 +15,11 @@ struct FriendSite {
     bool linksBack = true;
     int otherLinks = 3;        // links to hosts other than the audited site
     bool pageRankKnown = true; // whether the PageRank lookup finds it
+    // Ways a link back passes no weight, and one the audited page gives its link:
+    std::string linkBackRel = {}; // the link back's rel, e.g. "nofollow"; empty: none
+    bool metaNofollow = false;    // the friend's page says <meta name="robots" ...nofollow>
+    std::string robotsTxt = {};   // served as the friend's /robots.txt; empty: none (404)
+    std::string ourLinkRel = {};  // the rel of the audited page's link to the friend
 };
 
 // Friend number i of the sample audits: "friendI.localhost", two in three linking
@@ -27,10 +32,18 @@ FriendSite numberedFriend(int i);
 // friend links (secure, relative, script, mail, excluded portals, the site itself).
 std::string auditedHomePage(const std::string &auditedAddress,
                             const std::vector<std::string> &friendAddresses);
+// The same with a rel attribute, put before href, on the links to some friends
+// (an empty text: none); the friend at index 0 gets a second, plain link anyway.
+std::string auditedHomePage(const std::string &auditedAddress,
+                            const std::vector<std::string> &friendAddresses,
+                            const std::vector<std::string> &linkRels);
 
 // A friend's home page: `otherLinks` links to other hosts, and one to the audited
 // site when it links back.
 std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks);
+// The same with the link back's rel ("" for none) and a page-wide meta robots nofollow.
+std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks,
+                           const std::string &linkBackRel, bool metaNofollow);
 
 // Serves the audited site and its friends from the web's sample sites; returns the
 // friends' addresses ("name:PORT") in the order the harvest finds them.

@@ -35,16 +35,16 @@ struct SimulatedWeb::Rankings {
     }
 };
 
+// A file of each named site: its home page, or its robots.txt.
 struct SimulatedWeb::HomePages {
     std::mutex lock;
     std::map<std::string, Reply> byName;
+    Reply otherwise; // for a site without a file of its own
 
     Reply find(const std::string &name) {
         const std::lock_guard guard(lock);
         const auto it = byName.find(name);
-        if (it != byName.end())
-            return it->second;
-        return Reply{200, homePage(kSimulatedHomeTitle), "text/html; charset=utf-8"};
+        return it != byName.end() ? it->second : otherwise;
     }
 };
 
@@ -214,6 +214,7 @@ SimulatedWeb::SimulatedWeb(const FakeWeb::Options &options)
     : sites_(std::make_unique<FakeWeb>(options))
     , rankings_(std::make_shared<Rankings>())
     , homePages_(std::make_shared<HomePages>())
+    , robotsFiles_(std::make_shared<HomePages>())
     , unknownPageRanks_(std::make_shared<UnknownPageRanks>()) {
     for (int i = 0; i < tolvera::kEndpointCount; ++i) {
         servers_[i] = std::make_unique<FakeWeb>(options);
@@ -233,8 +234,13 @@ SimulatedWeb::SimulatedWeb(const FakeWeb::Options &options)
     for (auto &web : servers_) // whichever simulated host is typed as the site has a home page
         installHomePage(*web);
     installVendorPages(server(tolvera::EP_VENDOR_AD));
+    homePages_->otherwise = Reply{200, homePage(kSimulatedHomeTitle), "text/html; charset=utf-8"};
+    robotsFiles_->otherwise = Reply{404, "<html><body>not found</body></html>"};
     sites_->route("/", [pages = homePages_](const httplib::Request &req) {
         return pages->find(hostName(req));
+    });
+    sites_->route("/robots.txt", [files = robotsFiles_](const httplib::Request &req) {
+        return files->find(hostName(req));
     });
 }
 
@@ -275,6 +281,11 @@ std::string SimulatedWeb::siteAddress(const std::string &name) const {
 void SimulatedWeb::setHomePage(const std::string &name, Reply page) {
     const std::lock_guard guard(homePages_->lock);
     homePages_->byName[name] = std::move(page);
+}
+
+void SimulatedWeb::setRobotsTxt(const std::string &name, Reply file) {
+    const std::lock_guard guard(robotsFiles_->lock);
+    robotsFiles_->byName[name] = std::move(file);
 }
 
 } // namespace fakeweb

@@ -44,6 +44,8 @@ public:
     FakeWeb &sites() { return *sites_; }
     std::string siteAddress(const std::string &name) const; // "name:PORT"
     void setHomePage(const std::string &name, Reply page);  // name without the port
+    // The site's /robots.txt; a site without one answers 404.
+    void setRobotsTxt(const std::string &name, Reply file);
 
     // The PageRank lookup finds nothing for the site from now on.
     void forgetPageRank(const std::string &site);
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<FakeWeb> sites_;
     std::shared_ptr<Rankings> rankings_;
     std::shared_ptr<HomePages> homePages_;
+    std::shared_ptr<HomePages> robotsFiles_;
     std::shared_ptr<UnknownPageRanks> unknownPageRanks_;
 };
 

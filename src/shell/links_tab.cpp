@@ -4,6 +4,7 @@
 #include "linkaudit/audit_numbers.h"
 #include "linkaudit/audit_run.h"
 #include "linkaudit/harvest.h"
+#include "shell/csv_export.h"
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/picture_button.h"
@@ -77,6 +78,14 @@ LinksTab::LinksTab(TForm1 &form)
     connect(controls_.StringGrid1, &QTableWidget::cellDoubleClicked, this,
             &LinksTab::StringGrid1DblClick);
     connect(form.Timer2(), &QTimer::timeout, this, &LinksTab::Timer2Timer);
+    offerCsvExport(controls_.StringGrid1, [this] { exportCsv(); });
+}
+
+void LinksTab::exportCsv() {
+    const QString site =
+        form_.showsPlaceholder(controls_.Edit8) ? QString() : controls_.Edit8->text();
+    askAndExportCsv(&form_, exportFileName(site, QStringLiteral("友情链接"), QDate::currentDate()),
+                    [this] { return auditCsvRows(form_); });
 }
 
 LinksTab::~LinksTab() {

@@ -26,6 +26,8 @@ public:
     void Timer2Timer();
     void initStringGrid(const LinkTable &table);
     void StringGrid1DblClick(int row, int column);
+    // "导出为 CSV…": the grid and the summary as shown, into a file the user names.
+    void exportCsv();
 
     std::uint8_t linkStop() const { return linkStop_->load(); }
     const LinkTable &Client1() const { return client1_; }

@@ -4,6 +4,7 @@
 #include "overview/launchers.h"
 #include "overview/site_workers.h"
 #include "runs/channel_sink.h"
+#include "shell/csv_export.h"
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/named_control.h"
@@ -67,6 +68,7 @@ OverviewTab::OverviewTab(TForm1 &form)
     connect(controls_.Button3, &QAbstractButton::clicked, this, &OverviewTab::Button3Click);
     connect(controls_.BitBtn2, &QAbstractButton::clicked, this, &OverviewTab::BitBtn2Click);
     connect(form.Timer1(), &QTimer::timeout, this, &OverviewTab::Timer1Timer);
+    offerCsvExport(named(&form, QStringLiteral("TabSheet1")), [this] { exportCsv(); });
 }
 
 OverviewTab::~OverviewTab() {
@@ -145,6 +147,13 @@ void OverviewTab::launch(const QString &control) {
     const QString domain = trimControls(controls_.Edit1->text());
     if (const std::optional<QString> address = launcherAddress(control, domain))
         openInBrowser(*address);
+}
+
+void OverviewTab::exportCsv() {
+    const QString site =
+        form_.showsPlaceholder(controls_.Edit1) ? QString() : controls_.Edit1->text();
+    askAndExportCsv(&form_, exportFileName(site, QStringLiteral("收录查询"), QDate::currentDate()),
+                    [this] { return overviewCsvRows(form_); });
 }
 
 void OverviewTab::receive(const Delivery &delivery) {

@@ -30,6 +30,8 @@ public:
     void clearSiteFields();
     void clearph();
     void launch(const QString &control); // TXTBD1Click ... Image6Click
+    // "导出为 CSV…": every figure the tab shows, into a file the user names.
+    void exportCsv();
 
     std::uint8_t siteStop() const { return siteStop_->load(); }
     int progress() const { return progress_; } // may pass 100 when runs overlap

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace tolvera {
+
+class TForm1;
+
+// What the two tabs show, as rows of a spreadsheet file: read from the window
+// alone, so an export never waits for the network and works during a run.
+
+// Every figure of the site overview tab with its caption, the address it came
+// from and why it failed; the keyword positions when there are any.
+QList<QStringList> overviewCsvRows(const TForm1 &form);
+
+// The audit grid's nine columns as shown, then the ten summary figures; the last
+// column says why a figure failed or a link passes no weight.
+QList<QStringList> auditCsvRows(const TForm1 &form);
+
+// "<site>-<tab>-<yyyyMMdd>.csv", with what a file name cannot hold replaced.
+QString exportFileName(const QString &site, const QString &tab, const QDate &date);
+
+// Asks where to save (a file dialog in the documents folder with the default
+// name) and writes the rows there, read from the window once the place is
+// chosen; says so when the file cannot be written. False when cancelled or failed.
+bool askAndExportCsv(QWidget *parent, const QString &defaultName,
+                     const std::function<QList<QStringList>()> &rows);
+
+// The text of the export command in the context menus.
+inline const QString kExportCommand = QStringLiteral("导出为 CSV…");
+
+// Gives the area, and every box on it, a context menu with the export command
+// (after a box's own commands); exportNow runs when it is chosen.
+void offerCsvExport(QWidget *area, const std::function<void()> &exportNow);
+
+} // namespace tolvera
