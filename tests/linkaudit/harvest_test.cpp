@@ -1,8 +1,8 @@
 // Harvesting a home page's friend links, and the link count with its link back.
 #include "fake_web.h"
+#include "link_pages.h"
 #include "linkaudit/audit_run.h"
 #include "linkaudit/harvest.h"
-#include "link_pages.h"
 #include "service_fixture.h"
 #include "simulated_web.h"
 #include "test_pages.h"
@@ -114,6 +114,85 @@ TEST(Getlzs, TheLinkedPagesLinksAndWhetherOneComesBack) {
     EXPECT_EQ(getlzs(QString::fromStdString(friends[1]), shop), testpages::text("5/无"));
     EXPECT_EQ(getlzs(QString::fromStdString(friends[2]), shop), testpages::text("0/无"));
     EXPECT_EQ(getlzs("127.0.0.1:1", shop), testpages::text("0/无"));
+}
+
+TEST_F(HarvestPage, AHostIsNofollowOnlyWhenEveryLinkToItIs) {
+    const QString own = serve(
+        "<a href=\"http://plain.cn/\">1</a>"
+        "<a rel=\"nofollow\" href=\"http://paid.cn/\">2</a>"
+        "<a href='http://ugc.cn/' rel='ugc noopener'>3</a>"
+        "<A REL=SPONSORED HREF=http://ad.cn>4</A>"
+        "<a rel=\"nofollow\" href=\"http://mixed.cn/a\">5</a><a href=\"http://mixed.cn/b\">6</a>"
+        "<a href=\"http://fooled.cn/?rel=nofollow\" title=\"rel=nofollow\">7</a>");
+    LinkTable table;
+    EXPECT_EQ(getqty1(table, own), "6");
+    const struct {
+        const char *host;
+        bool nofollow;
+    } expected[] = {{"plain.cn", false}, {"paid.cn", true},   {"ugc.cn", true},
+                    {"ad.cn", true},     {"mixed.cn", false}, {"fooled.cn", false}};
+    for (int i = 0; i < table.count(); ++i) {
+        EXPECT_EQ(table.row(i).text(LF_HTTP), expected[i].host);
+        EXPECT_EQ(table.row(i).nofollow, expected[i].nofollow) << expected[i].host;
+    }
+}
+
+TEST(LinkBack, WhyALinkBackPassesNoWeight) {
+    fakeweb::SimulatedWeb web;
+    std::vector<fakeweb::FriendSite> sites = {
+        {"plain.localhost", true, 2}, {"rel.localhost", true, 2},   {"meta.localhost", true, 2},
+        {"gone.localhost", false, 2}, {"none.localhost", false, 0},
+    };
+    sites[1].linkBackRel = "nofollow";
+    sites[2].metaNofollow = true;
+    sites[3].linkBackRel = "nofollow"; // no link back is written: nothing to mark
+    const auto friends = fakeweb::installLinkAudit(web, "shop.localhost", sites);
+    const QString shop = QString::fromStdString(web.siteAddress("shop.localhost"));
+    const struct {
+        const char *text;
+        unsigned noWeight;
+        FailureKind cause;
+    } expected[] = {
+        {"3/有", 0, FailureKind::None},
+        {"3/有", kNofollowLink, FailureKind::None},
+        {"3/有", kNofollowPage, FailureKind::None},
+        {"2/无", 0, FailureKind::None},
+        {"0/无", 0, FailureKind::NoMatch},
+    };
+    for (std::size_t i = 0; i < friends.size(); ++i) {
+        const QString host = QString::fromStdString(friends[i]);
+        const LinkBackFinding back = linkBackFinding(host, shop);
+        EXPECT_EQ(back.found.text, testpages::text(expected[i].text)) << friends[i];
+        EXPECT_EQ(back.noWeight, expected[i].noWeight) << friends[i];
+        EXPECT_EQ(back.found.failure.kind, expected[i].cause) << friends[i];
+        EXPECT_EQ(back.found.address, "http://" + host);
+    }
+    const LinkBackFinding unreachable = linkBackFinding("127.0.0.1:1", shop);
+    EXPECT_EQ(unreachable.found.text, testpages::text("0/无"));
+    EXPECT_EQ(unreachable.found.failure.kind, FailureKind::Refused);
+}
+
+TEST(LinkBack, RobotsTxtThatKeepsTheEnginesOut) {
+    fakeweb::SimulatedWeb web;
+    const struct {
+        const char *name;
+        const char *robots; // nullptr: no robots.txt (404)
+        unsigned noWeight;
+    } cases[] = {
+        {"all.localhost", "User-agent: *\nDisallow: /\n", kRobotsForbid},
+        {"baidu.localhost", "User-agent: Baiduspider\nDisallow: /\n", kRobotsForbid},
+        {"google.localhost", "User-agent: Googlebot\r\nDisallow: /\r\n", kRobotsForbid},
+        {"other.localhost", "User-agent: BadBot\nDisallow: /\n", 0},
+        {"part.localhost", "User-agent: *\nDisallow: /admin/\n", 0},
+        {"missing.localhost", nullptr, 0},
+    };
+    for (const auto &c : cases) {
+        if (c.robots)
+            web.setRobotsTxt(c.name, fakeweb::Reply{200, c.robots, "text/plain"});
+        EXPECT_EQ(robotsNoWeight(QString::fromStdString(web.siteAddress(c.name))), c.noWeight)
+            << c.name;
+    }
+    EXPECT_EQ(robotsNoWeight("127.0.0.1:1"), 0u) << "a site that cannot be asked forbids nothing";
 }
 
 } // namespace
