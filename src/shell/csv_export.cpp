@@ -163,11 +163,14 @@ bool askAndExportCsv(QWidget *parent, const QString &defaultName,
                      const std::function<QList<QStringList>()> &rows) {
     const QString folder = documentsFolder();
     ensureFolder(folder);
-    QFileDialog dialog(parent, QStringLiteral("导出为 CSV"), QDir(folder).filePath(defaultName),
+    QFileDialog dialog(parent, QStringLiteral("导出为 CSV"), QString(),
                        QStringLiteral("CSV 文件 (*.csv)"));
     dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // Always the documents folder: the dialog would otherwise open where it last was.
+    dialog.setDirectory(folder);
+    dialog.selectFile(defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QString error;
