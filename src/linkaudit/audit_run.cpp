@@ -70,7 +70,9 @@ LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddre
         const QString count = harvestPage(linked, page.text, ownAddress(host));
         const int row = linked.findHttp(trimControls(auditedAddress));
         back.found.text = count + QLatin1Char('/') + (row >= 0 ? kLinksBack : kNoLinkBack);
-        if (count == QLatin1String("0"))
+        // No link at all may be a page that never came, or one that blocked us; links
+        // that all lead elsewhere (the site itself, the portals) are a real zero.
+        if (count == QLatin1String("0") && !page.text.contains(QLatin1String("href=")))
             back.found.failure = page.missing();
         if (row >= 0) {
             if (linked.row(row).nofollow)

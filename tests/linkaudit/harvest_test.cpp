@@ -157,7 +157,7 @@ TEST(LinkBack, WhyALinkBackPassesNoWeight) {
         {"3/有", kNofollowLink, FailureKind::None},
         {"3/有", kNofollowPage, FailureKind::None},
         {"2/无", 0, FailureKind::None},
-        {"0/无", 0, FailureKind::NoMatch},
+        {"0/无", 0, FailureKind::None}, // its one link is its own: a real zero
     };
     for (std::size_t i = 0; i < friends.size(); ++i) {
         const QString host = QString::fromStdString(friends[i]);
@@ -167,6 +167,12 @@ TEST(LinkBack, WhyALinkBackPassesNoWeight) {
         EXPECT_EQ(back.found.failure.kind, expected[i].cause) << friends[i];
         EXPECT_EQ(back.found.address, "http://" + host);
     }
+    web.setHomePage("blank.localhost",
+                    fakeweb::Reply{200, "<p>请输入验证码</p>", "text/html; charset=utf-8"});
+    const LinkBackFinding blank =
+        linkBackFinding(QString::fromStdString(web.siteAddress("blank.localhost")), shop);
+    EXPECT_EQ(blank.found.text, testpages::text("0/无"));
+    EXPECT_EQ(blank.found.failure.kind, FailureKind::NoMatch) << "no link at all: doubtful";
     const LinkBackFinding unreachable = linkBackFinding("127.0.0.1:1", shop);
     EXPECT_EQ(unreachable.found.text, testpages::text("0/无"));
     EXPECT_EQ(unreachable.found.failure.kind, FailureKind::Refused);

@@ -73,4 +73,23 @@ TEST(Worker, StopTestsDecideWhatRunsAndWhetherTheShareIsAdded) {
     }
 }
 
+TEST(Worker, StepsAfterwardsComeAfterTheShareUnderTheSameStopTest) {
+    const auto row = [](StopTest test) {
+        return WorkerRow{"Tthread", test, {{"A", echo}}, 2, {{"D", echo}}};
+    };
+    const Case cases[] = {
+        {"no stop", StopTest::BeforeEachStep, {false, false}, {"A=s/k", "share 2", "D=s/k"}},
+        {"stopped before the step afterwards",
+         StopTest::BeforeEachStep,
+         {false, true},
+         {"A=s/k", "share 2"}},
+        {"stopped at the start: nothing afterwards either", StopTest::AtStart, {true}, {}},
+    };
+    for (const Case &c : cases) {
+        RecordingSink sink(c.stops);
+        runWorker(row(c.test), {"s", "k"}, sink);
+        EXPECT_EQ(sink.log, c.expected) << c.name;
+    }
+}
+
 } // namespace
