@@ -85,8 +85,6 @@ bool failsOnPurpose(const QWidget *field) {
     return false;
 }
 
-// Empty, a failure text or a failure mark where the demo has a value; or a
-// figure that fails on purpose without its mark.
 // What the demo's friend must show on its row: why its link back passes no
 // weight, and whether the site's own link to it does.
 unsigned expectedNoWeight(const fakeweb::FriendSite &site) {
@@ -122,6 +120,8 @@ bool rowMarkedRight(const QTableWidget *grid, int row) {
            tolvera::cellMark(linkBack).noWeight == expectedNoWeight(*site);
 }
 
+// Empty, a failure text or a failure mark where the demo has a value; or a
+// figure that fails on purpose without its mark.
 bool wrongFigure(const QWidget *field, const QString &text, Zero zero) {
     if (failsOnPurpose(field))
         return !failsAsExpected(field);

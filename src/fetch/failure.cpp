@@ -6,8 +6,6 @@ namespace tolvera {
 
 Failure transferFailure(const HttpResponse &response) {
     switch (response.transfer) {
-    case TransferError::None:
-        return {};
     case TransferError::Refused:
         return {FailureKind::Refused};
     case TransferError::TimedOut:
@@ -22,6 +20,7 @@ Failure transferFailure(const HttpResponse &response) {
         return {FailureKind::BadAddress};
     case TransferError::RedirectRefused:
         return {FailureKind::HttpStatus, response.status};
+    case TransferError::None: // a failed response always says why; if not, it failed all the same
     case TransferError::Ending:
     case TransferError::Other:
         break;
@@ -68,9 +67,12 @@ QString describeFailure(const Failure &failure) {
     case FailureKind::Undecodable:
         return QStringLiteral("无法识别页面的字符集");
     case FailureKind::HttpStatus:
+        if (failure.status >= 300 && failure.status < 400)
+            return QStringLiteral("服务器返回 %1（跳转，未跟随）").arg(failure.status);
         return QStringLiteral("服务器返回 %1").arg(failure.status);
     case FailureKind::NoMatch:
-        return QStringLiteral("页面中没有找到结果：可能确实为 0，也可能查询被拦截");
+        return QStringLiteral(
+            "页面中没有找到结果：可能确实为 0 或没有，也可能查询被拦截（如验证码）");
     case FailureKind::PatternError:
         return QStringLiteral("匹配规则出错");
     case FailureKind::NotAPicture:

@@ -52,6 +52,15 @@ constexpr StepColumn kStepColumns[] = {
     {"bdsl", kBaiduColumn},
     {"bdkz", kSnapshotColumn},
 };
+// A page with plain http links that the harvest left out (its own, the portals')
+// counts 0 links for real; one without any may be a page that blocked the question.
+bool linksElsewhere(const QString &page) {
+    for (const char *start : {"href=http://", "href=\"http://", "href='http://"})
+        if (page.contains(QLatin1String(start)))
+            return true;
+    return false;
+}
+
 constexpr char kLinkCountStep[] = "lzs";
 constexpr char kRobotsStep[] = "robots.txt";
 
@@ -70,10 +79,10 @@ LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddre
         const QString count = harvestPage(linked, page.text, ownAddress(host));
         const int row = linked.findHttp(trimControls(auditedAddress));
         back.found.text = count + QLatin1Char('/') + (row >= 0 ? kLinksBack : kNoLinkBack);
-        // No link at all may be a page that never came, or one that blocked us; links
-        // that all lead elsewhere (the site itself, the portals) are a real zero.
-        if (count == QLatin1String("0") && !page.text.contains(QLatin1String("href=")))
-            back.found.failure = page.missing();
+        if (page.failure.failed() || page.status >= 400)
+            back.found.failure = page.missing(); // no page, or an error page
+        else if (count == QLatin1String("0") && !linksElsewhere(page.text))
+            back.found.failure = {FailureKind::NoMatch}; // perhaps a page that blocked us
         if (row >= 0) {
             if (linked.row(row).nofollow)
                 back.noWeight |= kNofollowLink;
@@ -191,7 +200,7 @@ void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
     if (!pr || !n)
         return;
     if (*n == 0 || trimControls(mark) == kNoLinkBack) {
-        // A weight of 0 from a page that never came is as doubtful as the page.
+        // A weight of 0 from a failed link count carries the count's cause.
         Outcome zero = cell(QStringLiteral("0"));
         zero.address.clear();
         postCell(kWeightColumn, std::move(zero));

@@ -107,11 +107,12 @@ qsizetype pastTagName(QStringView text, qsizetype at, QStringView name) {
 QString enclosingTag(const QString &page, qsizetype at) {
     if (at < 0 || at >= page.size())
         return {};
-    const qsizetype open = page.lastIndexOf(u'<', at);
-    if (open < 0)
-        return {};
-    const qsizetype closeBefore = page.indexOf(u'>', open);
-    if (closeBefore >= 0 && closeBefore < at)
+    // Back to the nearest '<' or '>', whichever comes first: a '>' means `at` is
+    // outside every tag. Stopping there keeps a page of many links linear.
+    qsizetype open = at;
+    while (open >= 0 && page[open] != u'<' && page[open] != u'>')
+        --open;
+    if (open < 0 || page[open] != u'<')
         return {};
     const qsizetype close = page.indexOf(u'>', at);
     return close < 0 ? page.mid(open) : page.mid(open, close - open + 1);
@@ -128,10 +129,15 @@ bool relPassesNoWeight(const QString &tag) {
     }
     const QList<Attribute> attributes = attributesFrom(text, from);
     const Attribute *rel = firstNamed(attributes, u"rel");
-    return rel && hasToken(rel->value, isHtmlSpace, {u"nofollow", u"sponsored", u"ugc"});
+    // Some site builders write the list with commas: "external,nofollow".
+    const auto isRelSeparator = [](QChar c) { return c == u',' || isHtmlSpace(c); };
+    return rel && hasToken(rel->value, isRelSeparator, {u"nofollow", u"sponsored", u"ugc"});
 }
 
 bool metaRobotsNofollow(const QString &page) {
+    // Every robot, or one of the two engines the audit cares about by name.
+    static const std::initializer_list<QStringView> kRobotNames = {u"robots", u"baiduspider",
+                                                                   u"googlebot"};
     const QStringView text(page);
     const auto isContentSeparator = [](QChar c) { return c == u',' || isHtmlSpace(c); };
     for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
@@ -152,8 +158,7 @@ bool metaRobotsNofollow(const QString &page) {
         at = tagEnd;
         const Attribute *name = firstNamed(attributes, u"name");
         const Attribute *content = firstNamed(attributes, u"content");
-        if (name && content &&
-            name->value.trimmed().compare(QStringView(u"robots"), Qt::CaseInsensitive) == 0 &&
+        if (name && content && hasToken(name->value.trimmed(), isHtmlSpace, kRobotNames) &&
             hasToken(content->value, isContentSeparator, {u"nofollow", u"none"}))
             return true;
     }

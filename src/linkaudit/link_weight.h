@@ -19,8 +19,8 @@ QString enclosingTag(const QString &page, qsizetype at);
 // inside another attribute's value and attributes such as data-rel do not.
 bool relPassesNoWeight(const QString &tag);
 
-// True when the page has a <meta name="robots"> whose content includes nofollow
-// or none, so that no link on it is followed.
+// True when the page has a <meta name="robots"> (or "baiduspider", "googlebot")
+// whose content includes nofollow or none, so that no link on it is followed.
 bool metaRobotsNofollow(const QString &page);
 
 } // namespace tolvera

@@ -100,8 +100,9 @@ bool robotsForbidsSite(const QString &robotsTxt) {
     const auto effective = [&rules](Agent agent) {
         return rules[agent].named ? rules[agent] : rules[Everyone];
     };
-    return forbids(rules[Everyone]) || forbids(effective(Baiduspider)) ||
-           forbids(effective(Googlebot));
+    // A "*" group that shuts everyone out still lets in an engine with an open group
+    // of its own: what counts is what each engine obeys.
+    return forbids(effective(Baiduspider)) || forbids(effective(Googlebot));
 }
 
 } // namespace tolvera

@@ -46,7 +46,8 @@ struct RunTicket {
 
 // One hand-over from a worker to the window's thread: an answer for a target, or
 // a progress share (target empty), or a bar's new value (target the bar). An
-// outcome with no answer but marks only adds to the marks the target shows.
+// outcome without an answer carries marks only: why the thumbnail is missing, or a
+// link back's reasons found after its text.
 struct Delivery {
     RunTicket run;
     QString target;  // the control's name, e.g. "TXTBD1", "StringGrid1"

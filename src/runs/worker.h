@@ -50,7 +50,8 @@ public:
     virtual ~WorkerSink() = default;
     virtual bool stopRequested() const = 0;
     virtual void deliver(const WorkerStep &step, Outcome outcome) = 0;
-    // After the last step, skipped or not; not when a stop test at the start ended it.
+    // After the last step, skipped or not, and before the steps that come afterwards;
+    // not when a stop test at the start ended the worker.
     virtual void finish(int share) = 0;
 };
 

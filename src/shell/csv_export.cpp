@@ -6,6 +6,7 @@
 #include "platform/documents_folder.h"
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
+#include "shell/overview_tab.h"
 #include "shell/tform1.h"
 #include "shell/window_layout.h"
 
@@ -36,6 +37,8 @@ constexpr NamedFigure kOverviewFigures[] = {
     {"Edit2", u"查询域名"}, {"Edit3", u"查询网站"},  {"Edit6", u"世界排名"},
     {"Edit7", u"全国排名"}, {"Edit4", u"Page Rank"}, {"Edit5", u"Sogou Rank"},
 };
+// What a count cell that no query ever fills shows.
+const QString kNeverFilled = QStringLiteral("---");
 constexpr const char16_t *kEngineCaptions[] = {u"百度", u"谷歌", u"雅虎", u"搜狗", u"有道"};
 constexpr const char16_t *kGridRowCaptions[] = {u"收录数量",   u"反向链接",   u"一天内收录",
                                                 u"一周内收录", u"一月内收录", u"一年内收录"};
@@ -73,26 +76,38 @@ void addPosition(QList<QStringList> &rows, const QLineEdit *box, const char16_t 
     rows << figureRow(caption, shownText(box), box);
 }
 
-QString keywordShown(const TForm1 &form) {
-    const QLineEdit *box = form.overview().TXTGJ1;
-    return form.showsPlaceholder(box) ? QString() : trimControls(box->text());
-}
-
 QString gridText(const QTableWidget *grid, int row, int column) {
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? trimControls(item->text()) : QString();
 }
 
-// Why the row's figures failed or its link passes no weight, column by column.
+QString headerText(const QTableWidget *grid, int column) {
+    const QTableWidgetItem *item = grid->horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+// Why the row's figures failed or its link passes no weight: "链接数、反链：服务器返回
+// 503 | 反链：…", the columns that share a cause named together.
 QString rowNote(const QTableWidget *grid, int row) {
-    QStringList notes;
+    QStringList notes;         // one cause each, in the order of their first column
+    QList<QStringList> owners; // the columns that show it
     for (int column = 0; column < grid->columnCount(); ++column) {
         const QTableWidgetItem *item = grid->item(row, column);
         const QString note = item ? markNote(cellMark(item)) : QString();
-        if (!note.isEmpty())
-            notes << grid->horizontalHeaderItem(column)->text() + QStringLiteral("：") + note;
+        if (note.isEmpty())
+            continue;
+        const qsizetype known = notes.indexOf(note);
+        if (known < 0) {
+            notes << note;
+            owners << QStringList{headerText(grid, column)};
+        } else {
+            owners[known] << headerText(grid, column);
+        }
     }
-    return notes.join(QStringLiteral("；"));
+    QStringList said;
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        said << owners[i].join(QStringLiteral("、")) + QStringLiteral("：") + notes[i];
+    return said.join(QStringLiteral(" | "));
 }
 
 } // namespace
@@ -109,12 +124,14 @@ QList<QStringList> overviewCsvRows(const TForm1 &form) {
     for (int engine = 0; engine < 5; ++engine)
         for (int row = 0; row < kGridRows; ++row) {
             const QLineEdit *cell = controls.counts[engine][row];
+            if (shownText(cell) == kNeverFilled)
+                continue; // Yahoo has no time windows: no figure there
             rows << figureRow(QString::fromUtf16(kEngineCaptions[engine]) + u' ' +
                                   QString::fromUtf16(kGridRowCaptions[row]),
                               shownText(cell), cell);
         }
     if (!controls.TXTBDPH1->text().isEmpty() || !controls.TXTGGPH1->text().isEmpty()) {
-        const QString keyword = keywordShown(form);
+        const QString keyword = form.overviewTab().rankedKeyword();
         addPosition(rows, controls.TXTBDPH1, u"百度", keyword);
         addPosition(rows, controls.TXTGGPH1, u"谷歌", keyword);
     }
@@ -125,10 +142,8 @@ QList<QStringList> auditCsvRows(const TForm1 &form) {
     const LinkControls &controls = form.links();
     const QTableWidget *grid = controls.StringGrid1;
     QStringList header;
-    for (int column = 0; column < kAuditColumns; ++column) {
-        const QTableWidgetItem *item = grid->horizontalHeaderItem(column);
-        header << (item ? item->text() : QString());
-    }
+    for (int column = 0; column < kAuditColumns; ++column)
+        header << headerText(grid, column);
     header << QStringLiteral("说明");
     QList<QStringList> rows = {header};
     if (grid->columnCount() == kAuditColumns)
@@ -150,8 +165,12 @@ QList<QStringList> auditCsvRows(const TForm1 &form) {
 }
 
 QString exportFileName(const QString &site, const QString &tab, const QDate &date) {
+    static const QRegularExpression scheme(QStringLiteral("^[a-z]+://"),
+                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
-    QString name = trimControls(site);
+    QString name = trimControls(site).remove(scheme);
+    while (name.endsWith(u'/'))
+        name.chop(1);
     name.replace(unsafe, QStringLiteral("_"));
     if (name.isEmpty())
         name = QStringLiteral("Tolvera");

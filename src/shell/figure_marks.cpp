@@ -93,7 +93,7 @@ QColor failedFigureColour() {
 }
 
 QColor doubtfulFigureColour() {
-    return QColor(176, 150, 150); // lighter: the page came, perhaps it is a real zero
+    return QColor(150, 128, 128); // lighter: the page came, perhaps it is a real zero
 }
 
 QColor weightlessLinkColour() {

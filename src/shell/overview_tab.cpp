@@ -114,6 +114,7 @@ void OverviewTab::BitBtn2Click() {
     controls_.BitBtn2->setEnabled(false);
     const WorkerInput input{trimControls(controls_.Edit1->text()),
                             trimControls(controls_.TXTGJ1->text())};
+    rankedKeyword_ = input.keyword;
     startWorkers(keywordWorkers(), input, channel_, siteStop_, run);
 }
 

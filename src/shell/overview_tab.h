@@ -34,6 +34,8 @@ public:
     void exportCsv();
 
     std::uint8_t siteStop() const { return siteStop_->load(); }
+    // The keyword the positions on show were asked for.
+    const QString &rankedKeyword() const { return rankedKeyword_; }
     int progress() const { return progress_; } // may pass 100 when runs overlap
 
     void receive(const Delivery &delivery) override;
@@ -52,6 +54,7 @@ private:
     std::shared_ptr<StopFlag> siteStop_;
     RunLedger ledger_;
     int progress_ = 0;
+    QString rankedKeyword_;
     QHash<QString, QWidget *> targets_; // the fields workers fill, by name
 };
 

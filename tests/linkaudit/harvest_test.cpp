@@ -157,7 +157,7 @@ TEST(LinkBack, WhyALinkBackPassesNoWeight) {
         {"3/有", kNofollowLink, FailureKind::None},
         {"3/有", kNofollowPage, FailureKind::None},
         {"2/无", 0, FailureKind::None},
-        {"0/无", 0, FailureKind::None}, // its one link is its own: a real zero
+        {"0/无", 0, FailureKind::NoMatch}, // a relative link only: perhaps a blocked page
     };
     for (std::size_t i = 0; i < friends.size(); ++i) {
         const QString host = QString::fromStdString(friends[i]);
@@ -173,6 +173,20 @@ TEST(LinkBack, WhyALinkBackPassesNoWeight) {
         linkBackFinding(QString::fromStdString(web.siteAddress("blank.localhost")), shop);
     EXPECT_EQ(blank.found.text, testpages::text("0/无"));
     EXPECT_EQ(blank.found.failure.kind, FailureKind::NoMatch) << "no link at all: doubtful";
+    web.setHomePage("portal.localhost",
+                    fakeweb::Reply{200, "<a href=\"http://www.baidu.com/\">百度</a>",
+                                   "text/html; charset=utf-8"});
+    const LinkBackFinding portal =
+        linkBackFinding(QString::fromStdString(web.siteAddress("portal.localhost")), shop);
+    EXPECT_EQ(portal.found.text, testpages::text("0/无"));
+    EXPECT_FALSE(portal.found.failure.failed()) << "links that all lead to portals: a real 0";
+    web.setHomePage("error.localhost",
+                    fakeweb::Reply{503, fakeweb::friendHomePage(shop.toStdString(), true, 1),
+                                   "text/html; charset=utf-8"});
+    const LinkBackFinding error =
+        linkBackFinding(QString::fromStdString(web.siteAddress("error.localhost")), shop);
+    EXPECT_EQ(error.found.text, testpages::text("2/有"));
+    EXPECT_EQ(error.found.failure.kind, FailureKind::HttpStatus) << "read off an error page";
     const LinkBackFinding unreachable = linkBackFinding("127.0.0.1:1", shop);
     EXPECT_EQ(unreachable.found.text, testpages::text("0/无"));
     EXPECT_EQ(unreachable.found.failure.kind, FailureKind::Refused);

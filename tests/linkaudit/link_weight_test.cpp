@@ -46,6 +46,7 @@ TEST(RelPassesNoWeight, TheTagsOwnRelAttributeDecides) {
         {"<a href=\"http://a.cn\" rel=\"sponsored\">", true},
         {"<a href=\"http://a.cn\" rel=\"ugc\">", true},
         {"<a href=\"http://a.cn\" rel=\"nofollow noopener\">", true},
+        {"<a href=\"http://a.cn\" rel=\"external,nofollow\">", true},
         {"<a href=\"http://a.cn\" rel=\"noopener\tugc\n\">", true},
         {"<a rel='nofollow' href='http://a.cn'>", true},
         {"<a href=http://a.cn rel=nofollow>", true},
@@ -99,7 +100,9 @@ TEST(MetaRobotsNofollow, OnlyARobotsMetaTagThatRefusesFollowing) {
          "<meta name=\" robots \" content=\"index, nofollow\">",
          true},
         {"<meta content=\"a>b, nofollow\" name=robots>", true},
-        {"<meta name=\"googlebot\" content=\"nofollow\">", false},
+        {"<meta name=\"googlebot\" content=\"nofollow\">", true},
+        {"<meta name=\"Baiduspider\" content=\"noindex,nofollow\">", true},
+        {"<meta name=\"bingbot\" content=\"nofollow\">", false},
         {"<meta name=\"robots content=nofollow><p>x</p>", false},
         {"<meta name=\"robots\" content=\"index,follow\">", false},
         {"<meta name=\"robots\" content=\"noindex\">", false},
@@ -169,12 +172,14 @@ TEST(RobotsForbidsSite, EachEngineReadsItsOwnGroupBeforeTheStarGroup) {
                                   "User-agent: Googlebot\nDisallow: /\n"));
 }
 
-TEST(RobotsForbidsSite, AShutStarGroupForbidsEvenWhenBothEnginesHaveOpenGroupsOfTheirOwn) {
+TEST(RobotsForbidsSite, AShutStarGroupKeepsOutOnlyTheEnginesWithoutAGroupOfTheirOwn) {
     EXPECT_TRUE(robotsForbidsSite("User-agent: *\nDisallow: /\n\n"
-                                  "User-agent: Baiduspider\nDisallow:\n"));
-    EXPECT_TRUE(robotsForbidsSite("User-agent: Baiduspider\nAllow: /\n\n"
-                                  "User-agent: Googlebot\nDisallow:\n\n"
-                                  "User-agent: *\nDisallow: /\n"));
+                                  "User-agent: Baiduspider\nDisallow:\n"))
+        << "Googlebot has no group of its own";
+    EXPECT_FALSE(robotsForbidsSite("User-agent: Baiduspider\nAllow: /\n\n"
+                                   "User-agent: Googlebot\nDisallow:\n\n"
+                                   "User-agent: *\nDisallow: /\n"))
+        << "both engines are let in by name";
 }
 
 } // namespace

@@ -135,6 +135,7 @@ private slots:
         QCOMPARE(yahoo.value(1), QString("0"));
         QCOMPARE(yahoo.value(3), QString("服务器返回 503"));
         QCOMPARE(rowCaptioned(rows, "网站缩略图").value(1), QString("有"));
+        QVERIFY(rowCaptioned(rows, "雅虎 一天内收录").isEmpty()); // a box no query fills
         QVERIFY(rowCaptioned(rows, "百度排名（关键字：seo）").isEmpty()); // no ranking yet
 
         web->rankSite("seo", domain, 3, 0);
@@ -148,6 +149,17 @@ private slots:
         const QList<QStringList> ranked = readBack(again);
         QCOMPARE(rowCaptioned(ranked, "百度排名（关键字：seo）").value(1), QString("3"));
         QCOMPARE(rowCaptioned(ranked, "谷歌排名（关键字：seo）").value(1), QString("0"));
+    }
+
+    void theDefaultNameIsTheSiteAndTheDate() {
+        const QDate day(2026, 12, 12);
+        QCOMPARE(exportFileName("shop.cn", "收录查询", day),
+                 QString("shop.cn-收录查询-20261212.csv"));
+        QCOMPARE(exportFileName(" http://shop.cn:8080/ ", "友情链接", day),
+                 QString("shop.cn_8080-友情链接-20261212.csv"));
+        QCOMPARE(exportFileName("a/b?c*", "收录查询", day),
+                 QString("a_b_c_-收录查询-20261212.csv"));
+        QCOMPARE(exportFileName("", "收录查询", day), QString("Tolvera-收录查询-20261212.csv"));
     }
 
     void duringARunItWritesWhatTheWindowShows() {
@@ -171,10 +183,12 @@ private slots:
 
     void theAuditGridAndItsSummary() {
         form->findChild<QTabWidget *>("RzPageControl1")->setCurrentIndex(1);
-        std::vector<fakeweb::FriendSite> sites = {{"a.localhost", true, 2},
-                                                  {"b.localhost", false, 1}};
+        std::vector<fakeweb::FriendSite> sites = {
+            {"a.localhost", true, 2}, {"b.localhost", false, 1}, {"down.localhost", true, 1}};
         sites[0].linkBackRel = "nofollow";
         const auto hosts = fakeweb::installLinkAudit(*web, "shop.localhost", sites);
+        web->setHomePage("down.localhost", Reply{503, "<h1>Service Unavailable</h1>"});
+        sites[2] = {"down.localhost", false, 0}; // as the audit sees it: no links at all
         test::typeInto(l().Edit8, QString::fromStdString(web->siteAddress("shop.localhost")));
         QTest::mouseClick(l().Button4, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(l().RzProgressBar2->value() == 100 && l().Button4->isEnabled(),
@@ -185,18 +199,19 @@ private slots:
         const QString proposed = exportThrough(l().StringGrid1->viewport(), path);
         QVERIFY(QFileInfo(proposed).fileName().contains("-友情链接-"));
         const QList<QStringList> rows = readBack(path);
-        QCOMPARE(rows.size(), 1 + 2 + 10);
+        QCOMPARE(rows.size(), 1 + 3 + 10);
         QCOMPARE(rows[0], QStringList({"序号", "链接地址", "谷歌收录", "Pr", "百度收录", "百度快照",
                                        "链接数", "反链", "获取权重", "说明"}));
-        for (int row = 0; row < 2; ++row) {
+        for (int row = 0; row < 3; ++row) {
             const test::ExpectedRow expected = test::expectedRow(hosts[row], sites[row]);
             for (int column = 0; column < 9; ++column)
                 QCOMPARE(rows[row + 1][column], expected.column(column, row).trimmed());
         }
         QCOMPARE(rows[1][9], QString("反链：对方链接带 nofollow，不传递权重"));
         QCOMPARE(rows[2][9], QString());
-        QCOMPARE(rows[3].mid(0, 2), QStringList({"共计链接", "2"}));
-        QCOMPARE(rows[12].mid(0, 2), QStringList({"有效输出PR", l().labels[9]->text()}));
+        QCOMPARE(rows[3][9], QString("链接数、反链、获取权重：服务器返回 503")); // one cause, once
+        QCOMPARE(rows[4].mid(0, 2), QStringList({"共计链接", "3"}));
+        QCOMPARE(rows[13].mid(0, 2), QStringList({"有效输出PR", l().labels[9]->text()}));
         for (const QStringList &row : rows)
             QCOMPARE(row.size(), 10);
     }
