@@ -1,15 +1,14 @@
 // CSV export: the document's bytes, read back by a strict reader, and the file
 // that replaces an old one only when whole.
 #include "csv_reader.h"
+#include "file_size_limit.h"
 #include "platform/csv_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace tolvera;
 using testsupport::readCsv;
@@ -32,28 +31,7 @@ QStringList entriesOf(const QString &folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Lets this process write files of at most `bytes` bytes while it lives: a write
-// past it fails as on a full disk (EFBIG, the signal ignored).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousSignal_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 TEST(CsvDocument, FieldsQuotedOnlyWhereNeededAndReadBackUnchanged) {
     const struct {

@@ -1,5 +1,6 @@
 // velkarn.ini: byte-exact values, other lines kept, the read cap, Windows files,
 // and the error box when the file cannot be written.
+#include "file_size_limit.h"
 #include "hermetic_home.h"
 #include "platform/charset.h"
 #include "platform/profile_file.h"
@@ -10,8 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using tolvera::ProfileFile;
 using tolvera::SettingsFile;
@@ -49,29 +48,7 @@ struct BoxCloser {
     }
 };
 
-// Lets this process write files of at most `bytes` bytes while it lives: a write
-// past it fails as on a full disk (EFBIG, the signal ignored), below every file
-// layer of the program.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousSignal_)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 } // namespace
 
