@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidgetItem>
-#include <QVariantMap>
 
 namespace tolvera {
 
@@ -15,27 +14,12 @@ constexpr char kMarkProperty[] = "figureMark";
 constexpr char kOwnColourProperty[] = "figureOwnColour";
 constexpr int kMarkRole = Qt::UserRole + 7;
 
-QVariantMap toVariant(const FigureMark &mark) {
-    return {
-        {QStringLiteral("kind"), static_cast<int>(mark.failure.kind)},
-        {QStringLiteral("status"), static_cast<qlonglong>(mark.failure.status)},
-        {QStringLiteral("detail"), mark.failure.detail},
-        {QStringLiteral("address"), mark.address},
-        {QStringLiteral("noWeight"), mark.noWeight},
-        {QStringLiteral("note"), mark.note},
-    };
+QVariant toVariant(const FigureMark &mark) {
+    return mark.isEmpty() ? QVariant() : QVariant::fromValue(mark);
 }
 
 FigureMark fromVariant(const QVariant &value) {
-    const QVariantMap map = value.toMap();
-    FigureMark mark;
-    mark.failure.kind = static_cast<FailureKind>(map.value(QStringLiteral("kind")).toInt());
-    mark.failure.status = static_cast<long>(map.value(QStringLiteral("status")).toLongLong());
-    mark.failure.detail = map.value(QStringLiteral("detail")).toString();
-    mark.address = map.value(QStringLiteral("address")).toString();
-    mark.noWeight = map.value(QStringLiteral("noWeight")).toUInt();
-    mark.note = map.value(QStringLiteral("note")).toString();
-    return mark;
+    return value.canConvert<FigureMark>() ? value.value<FigureMark>() : FigureMark{};
 }
 
 // The colour the mark gives a figure's text; invalid for a figure that keeps its own.
@@ -112,7 +96,7 @@ QString markNote(const FigureMark &mark) {
 }
 
 void setFieldMark(QWidget *field, const FigureMark &mark) {
-    field->setProperty(kMarkProperty, mark.isEmpty() ? QVariant() : toVariant(mark));
+    field->setProperty(kMarkProperty, toVariant(mark));
     field->setToolTip(markToolTip(mark));
     colourField(field, markColour(mark));
     if (auto *picture = qobject_cast<QLabel *>(field); picture && picture->hasScaledContents())
@@ -124,13 +108,16 @@ FigureMark fieldMark(const QWidget *field) {
 }
 
 void setCellMark(QTableWidgetItem *cell, const FigureMark &mark) {
-    cell->setData(kMarkRole, mark.isEmpty() ? QVariant() : toVariant(mark));
+    cell->setData(kMarkRole, toVariant(mark));
     cell->setToolTip(markToolTip(mark));
     const QColor colour = markColour(mark);
     cell->setData(Qt::ForegroundRole, colour.isValid() ? QVariant(colour) : QVariant());
-    QFont font = cell->font();
-    font.setItalic(mark.noWeight != 0 || !mark.note.isEmpty());
-    cell->setFont(font);
+    const bool italic = mark.noWeight != 0 || !mark.note.isEmpty();
+    if (italic != cell->font().italic()) {
+        QFont font = cell->font();
+        font.setItalic(italic);
+        cell->setFont(font);
+    }
 }
 
 void addToCellMark(QTableWidgetItem *cell, unsigned noWeight) {

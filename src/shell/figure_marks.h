@@ -3,6 +3,7 @@
 #include "runs/delivery.h"
 
 #include <QColor>
+#include <QMetaType>
 #include <QString>
 
 class QTableWidgetItem;
@@ -26,6 +27,13 @@ struct FigureMark {
         return !failure.failed() && address.isEmpty() && noWeight == 0 && note.isEmpty();
     }
 };
+
+} // namespace tolvera
+
+// Kept in a field's property and a cell's data as it is.
+Q_DECLARE_METATYPE(tolvera::FigureMark)
+
+namespace tolvera {
 
 // The tooltip: the cause, the no-weight reasons, then the address; empty for none.
 QString markToolTip(const FigureMark &mark);

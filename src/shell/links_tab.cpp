@@ -43,16 +43,15 @@ QString cellText(const QTableWidget *grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
-// A cell written anew carries the mark of what it shows now, or none.
-QTableWidgetItem *setCell(QTableWidget *grid, int row, int column, const QString &text,
-                          const FigureMark &mark = {}) {
-    QTableWidgetItem *item = grid->item(row, column);
-    if (item)
-        item->setText(text);
-    else
-        grid->setItem(row, column, item = new QTableWidgetItem(text));
-    setCellMark(item, mark);
-    return item;
+// A cell written anew carries the mark of what it shows now, or none. It is made
+// whole before it joins the grid: one change for the view, not one per property,
+// which counts when hundreds of rows deliver at once.
+void setCell(QTableWidget *grid, int row, int column, const QString &text,
+             const FigureMark &mark = {}) {
+    auto *item = new QTableWidgetItem(text);
+    if (!mark.isEmpty())
+        setCellMark(item, mark);
+    grid->setItem(row, column, item);
 }
 
 // The audited site's own links to a host that all say nofollow pass it no weight.
