@@ -66,11 +66,6 @@ std::string withRel(std::string link, const std::string &rel) {
 } // namespace
 
 std::string auditedHomePage(const std::string &auditedAddress,
-                            const std::vector<std::string> &friendAddresses) {
-    return auditedHomePage(auditedAddress, friendAddresses, {});
-}
-
-std::string auditedHomePage(const std::string &auditedAddress,
                             const std::vector<std::string> &friendAddresses,
                             const std::vector<std::string> &linkRels) {
     std::string page =
@@ -96,10 +91,6 @@ std::string auditedHomePage(const std::string &auditedAddress,
             "</div>\n<p><a href=\"http://www.miibeian.gov.cn/\" target=\"_blank\">"
             "京ICP备00000000号</a></p>\n</body></html>\n";
     return page;
-}
-
-std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks) {
-    return friendHomePage(auditedAddress, linksBack, otherLinks, "", false);
 }
 
 std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks,

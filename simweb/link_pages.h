@@ -30,20 +30,18 @@ FriendSite numberedFriend(int i);
 // pages write them (quotes or none, capitals, line breaks and attributes inside the
 // tag, paths and queries, a second link to the same host), among links that are no
 // friend links (secure, relative, script, mail, excluded portals, the site itself).
-std::string auditedHomePage(const std::string &auditedAddress,
-                            const std::vector<std::string> &friendAddresses);
-// The same with a rel attribute, put before href, on the links to some friends
-// (an empty text: none); the friend at index 0 gets a second, plain link anyway.
+// linkRels puts a rel attribute, before href, on the links to some friends (an
+// empty text: none); the friend at index 0 gets a second, plain link anyway.
 std::string auditedHomePage(const std::string &auditedAddress,
                             const std::vector<std::string> &friendAddresses,
-                            const std::vector<std::string> &linkRels);
+                            const std::vector<std::string> &linkRels = {});
 
 // A friend's home page: `otherLinks` links to other hosts, and one to the audited
 // site when it links back.
-std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks);
-// The same with the link back's rel ("" for none) and a page-wide meta robots nofollow.
+// linkBackRel is the link back's rel ("" for none); metaNofollow adds a page-wide
+// meta robots nofollow.
 std::string friendHomePage(const std::string &auditedAddress, bool linksBack, int otherLinks,
-                           const std::string &linkBackRel, bool metaNofollow);
+                           const std::string &linkBackRel = {}, bool metaNofollow = false);
 
 // Serves the audited site and its friends from the web's sample sites; returns the
 // friends' addresses ("name:PORT") in the order the harvest finds them.

@@ -17,10 +17,10 @@ QString ownAddress(const QString &address);
 
 // Fetches the home page "http://" + ownAddress(address) and appends to the table,
 // numbered from 1, every host it links to over plain http that is not the site
-// itself, not excluded and not in the table yet. A row is marked nofollow when
-// every link to its host says rel nofollow, sponsored or ugc. Returns the table's row count
-// after harvesting, or "0" when the page holds no link or anything failed (rows
-// appended before a failure stay). Blocks for one fetch; any thread.
+// itself, not excluded and not in the table yet; a row is marked nofollow when
+// every link to its host says rel nofollow, sponsored or ugc. Returns the table's
+// row count after harvesting, or "0" when the page holds no link or anything
+// failed (rows appended before a failure stay). Blocks for one fetch; any thread.
 QString getqty1(LinkTable &table, const QString &address);
 
 // The home page a harvest reads: "http://" + ownAddress(address), utf-8 unless it

@@ -107,6 +107,18 @@ QString getpr(const QString &site) {
     return runGetter(kPageRank, site);
 }
 
+QString getsr(const QString &site) {
+    return runGetter(kSogouRank, site);
+}
+
+QString getwordpm(const QString &site) {
+    return runGetter(kAlexaRank, site);
+}
+
+QString gettitle(const QString &address) {
+    return runGetter(kTitle, address);
+}
+
 Finding prFinding(const QString &site) {
     return getterFinding(kPageRank, site);
 }
@@ -121,18 +133,6 @@ Finding wordpmFinding(const QString &site) {
 
 Finding titleFinding(const QString &address) {
     return getterFinding(kTitle, address);
-}
-
-QString getsr(const QString &site) {
-    return runGetter(kSogouRank, site);
-}
-
-QString getwordpm(const QString &site) {
-    return runGetter(kAlexaRank, site);
-}
-
-QString gettitle(const QString &address) {
-    return runGetter(kTitle, address);
 }
 
 QString prFromPage(const QString &page) {

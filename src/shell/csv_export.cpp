@@ -5,7 +5,6 @@
 #include "platform/csv_file.h"
 #include "platform/documents_folder.h"
 #include "shell/figure_marks.h"
-#include "shell/input_texts.h"
 #include "shell/overview_tab.h"
 #include "shell/tform1.h"
 #include "shell/window_layout.h"
@@ -178,11 +177,13 @@ QString exportFileName(const QString &site, const QString &tab, const QDate &dat
            QStringLiteral(".csv");
 }
 
-bool askAndExportCsv(QWidget *parent, const QString &defaultName,
+bool askAndExportCsv(TForm1 &form, const QLineEdit *siteBox, const QString &tab,
                      const std::function<QList<QStringList>()> &rows) {
+    const QString site = form.showsPlaceholder(siteBox) ? QString() : siteBox->text();
+    const QString defaultName = exportFileName(site, tab, QDate::currentDate());
     const QString folder = documentsFolder();
     ensureFolder(folder);
-    QFileDialog dialog(parent, QStringLiteral("导出为 CSV"), QString(),
+    QFileDialog dialog(&form, QStringLiteral("导出为 CSV"), QString(),
                        QStringLiteral("CSV 文件 (*.csv)"));
     dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -195,7 +196,7 @@ bool askAndExportCsv(QWidget *parent, const QString &defaultName,
     QString error;
     if (writeCsvFile(dialog.selectedFiles().constFirst(), rows(), &error))
         return true;
-    QMessageBox::warning(parent, kApplicationTitle, error);
+    QMessageBox::warning(&form, kApplicationTitle, error);
     return false;
 }
 

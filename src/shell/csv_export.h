@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 
 namespace tolvera {
@@ -25,10 +26,11 @@ QList<QStringList> auditCsvRows(const TForm1 &form);
 // "<site>-<tab>-<yyyyMMdd>.csv", with what a file name cannot hold replaced.
 QString exportFileName(const QString &site, const QString &tab, const QDate &date);
 
-// Asks where to save (a file dialog in the documents folder with the default
-// name) and writes the rows there, read from the window once the place is
-// chosen; says so when the file cannot be written. False when cancelled or failed.
-bool askAndExportCsv(QWidget *parent, const QString &defaultName,
+// Asks where to save (a file dialog in the documents folder, proposing the site in
+// siteBox, the tab and today's date) and writes the rows there, read from the
+// window once the place is chosen; says so when the file cannot be written.
+// False when cancelled or failed.
+bool askAndExportCsv(TForm1 &form, const QLineEdit *siteBox, const QString &tab,
                      const std::function<QList<QStringList>()> &rows);
 
 // The text of the export command in the context menus.

@@ -81,9 +81,7 @@ LinksTab::LinksTab(TForm1 &form)
 }
 
 void LinksTab::exportCsv() {
-    const QString site =
-        form_.showsPlaceholder(controls_.Edit8) ? QString() : controls_.Edit8->text();
-    askAndExportCsv(&form_, exportFileName(site, QStringLiteral("友情链接"), QDate::currentDate()),
+    askAndExportCsv(form_, controls_.Edit8, QStringLiteral("友情链接"),
                     [this] { return auditCsvRows(form_); });
 }
 

@@ -151,9 +151,7 @@ void OverviewTab::launch(const QString &control) {
 }
 
 void OverviewTab::exportCsv() {
-    const QString site =
-        form_.showsPlaceholder(controls_.Edit1) ? QString() : controls_.Edit1->text();
-    askAndExportCsv(&form_, exportFileName(site, QStringLiteral("收录查询"), QDate::currentDate()),
+    askAndExportCsv(form_, controls_.Edit1, QStringLiteral("收录查询"),
                     [this] { return overviewCsvRows(form_); });
 }
 

@@ -93,14 +93,6 @@ class ExportTest : public QObject, test::RunWindow {
         return *rows;
     }
 
-    void runSite(const std::string &domain) {
-        test::typeInto(o().Edit1, QString::fromStdString(domain));
-        QTest::mouseClick(o().BitBtn1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form->overviewTab().progress() >= 100 && o().BitBtn1->isEnabled(),
-                                 kRunLimitMs);
-        settle();
-    }
-
 private slots:
     void init() { open(); }
     void cleanup() { close(); }
@@ -135,7 +127,7 @@ private slots:
         QCOMPARE(yahoo.value(1), QString("0"));
         QCOMPARE(yahoo.value(3), QString("服务器返回 503"));
         QCOMPARE(rowCaptioned(rows, "网站缩略图").value(1), QString("有"));
-        QVERIFY(rowCaptioned(rows, "雅虎 一天内收录").isEmpty()); // a box no query fills
+        QVERIFY(rowCaptioned(rows, "雅虎 一天内收录").isEmpty());         // a box no query fills
         QVERIFY(rowCaptioned(rows, "百度排名（关键字：seo）").isEmpty()); // no ranking yet
 
         web->rankSite("seo", domain, 3, 0);
@@ -182,18 +174,13 @@ private slots:
     }
 
     void theAuditGridAndItsSummary() {
-        form->findChild<QTabWidget *>("RzPageControl1")->setCurrentIndex(1);
         std::vector<fakeweb::FriendSite> sites = {
             {"a.localhost", true, 2}, {"b.localhost", false, 1}, {"down.localhost", true, 1}};
         sites[0].linkBackRel = "nofollow";
         const auto hosts = fakeweb::installLinkAudit(*web, "shop.localhost", sites);
         web->setHomePage("down.localhost", Reply{503, "<h1>Service Unavailable</h1>"});
         sites[2] = {"down.localhost", false, 0}; // as the audit sees it: no links at all
-        test::typeInto(l().Edit8, QString::fromStdString(web->siteAddress("shop.localhost")));
-        QTest::mouseClick(l().Button4, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(l().RzProgressBar2->value() == 100 && l().Button4->isEnabled(),
-                                 kRunLimitMs);
-        settle();
+        runAudit(web->siteAddress("shop.localhost"));
 
         const QString path = out.filePath("links.csv");
         const QString proposed = exportThrough(l().StringGrid1->viewport(), path);

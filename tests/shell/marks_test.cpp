@@ -44,14 +44,6 @@ class MarksTest : public QObject, test::RunWindow {
     const LinkControls &l() const { return form->links(); }
     QLineEdit *box(const char *name) const { return form->findChild<QLineEdit *>(name); }
 
-    void runSite(const std::string &domain) {
-        test::typeInto(o().Edit1, QString::fromStdString(domain));
-        QTest::mouseClick(o().BitBtn1, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(form->overviewTab().progress() >= 100 && o().BitBtn1->isEnabled(),
-                                 kRunLimitMs);
-        settle();
-    }
-
     // Baidu answers 403 without its count; ChinaRank a page that asks for a captcha.
     void breakServices() {
         web->server(EP_BAIDU).setFault([](Reply &reply) {
@@ -132,7 +124,6 @@ private slots:
     }
 
     void linkBacksThatPassNoWeightAreMarkedAndCountAsBefore() {
-        form->findChild<QTabWidget *>("RzPageControl1")->setCurrentIndex(1);
         std::vector<fakeweb::FriendSite> sites = {
             {"plain.localhost", true, 2},  {"rel.localhost", true, 3},  {"meta.localhost", true, 1},
             {"robots.localhost", true, 4}, {"down.localhost", true, 2},
@@ -145,11 +136,7 @@ private slots:
         web->setHomePage("down.localhost", Reply{503, "<h1>Service Unavailable</h1>"});
         sites[4] = {"down.localhost", false, 0}; // as the audit sees it: no links at all
 
-        test::typeInto(l().Edit8, QString::fromStdString(web->siteAddress("shop.localhost")));
-        QTest::mouseClick(l().Button4, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(l().RzProgressBar2->value() == 100 && l().Button4->isEnabled(),
-                                 kRunLimitMs);
-        settle(); // robots.txt is read after the bar has moved on
+        runAudit(web->siteAddress("shop.localhost"));
 
         QTableWidget *grid = l().StringGrid1;
         for (int row = 0; row < grid->rowCount(); ++row) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "gui_helpers.h"
 #include "runs/worker_threads.h"
+#include "shell/overview_tab.h"
+#include "shell/picture_button.h"
 #include "shell/tform1.h"
 #include "simulated_web.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +46,28 @@ protected:
         form.reset();
         settle();
         web.reset();
+    }
+
+    // Types the site into the overview's box, presses 查询 and waits for the run's end.
+    void runSite(const std::string &domain) {
+        test::typeInto(form->overview().Edit1, QString::fromStdString(domain));
+        QTest::mouseClick(form->overview().BitBtn1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form->overviewTab().progress() >= 100 &&
+                                     form->overview().BitBtn1->isEnabled(),
+                                 kSettleLimitMs);
+        settle();
+    }
+
+    // The same on the friend-link tab; it ends when robots.txt, read after the bar
+    // has moved on, has been read too.
+    void runAudit(const std::string &site) {
+        form->findChild<QTabWidget *>("RzPageControl1")->setCurrentIndex(1);
+        test::typeInto(form->links().Edit8, QString::fromStdString(site));
+        QTest::mouseClick(form->links().Button4, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form->links().RzProgressBar2->value() == 100 &&
+                                     form->links().Button4->isEnabled(),
+                                 kSettleLimitMs);
+        settle();
     }
 
     // Until every worker of every run has ended and its deliveries are in.
