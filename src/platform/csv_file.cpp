@@ -1,6 +1,7 @@
 #include "platform/csv_file.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 
@@ -25,7 +26,26 @@ bool needsQuotes(const QString &field) {
     return false;
 }
 
-void appendField(QByteArray &out, const QString &field) {
+bool isPlainNumber(const QString &field) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return number.match(field).hasMatch();
+}
+
+// Hosts and titles are chosen by remote sites, and a spreadsheet program runs a
+// field that begins like a formula: such a field gets a leading apostrophe, which
+// those programs read as "this is text" (OWASP's advice against CSV injection). A
+// negative or signed number is left as it is.
+QString defused(const QString &field) {
+    if (field.isEmpty())
+        return field;
+    const QChar first = field.front();
+    const bool formulaStart = first == u'=' || first == u'+' || first == u'-' || first == u'@' ||
+                              first == u'\t' || first == u'\r';
+    return formulaStart && !isPlainNumber(field) ? u'\'' + field : field;
+}
+
+void appendField(QByteArray &out, const QString &value) {
+    const QString field = defused(value);
     if (!needsQuotes(field)) {
         out += field.toUtf8();
         return;

@@ -33,6 +33,33 @@ QStringList entriesOf(const QString &folder) {
 
 using testsupport::FileSizeLimit;
 
+// Remote sites choose the hosts and titles exported: nothing they write may reach a
+// spreadsheet program as a formula, and numbers stay numbers.
+TEST(CsvDocument, FieldsThatBeginLikeAFormulaAreDefused) {
+    const struct {
+        const char *field;
+        const char *written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x.cn\",\"点我\")",
+         "\"'=HYPERLINK(\"\"http://x.cn\"\",\"\"点我\"\")\""},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"\t=1+1", "'\t=1+1"},
+        {"\r=1+1", "\"'\r=1+1\""},
+        {"-12", "-12"},
+        {"+0.75", "+0.75"},
+        {"-.5", "-.5"},
+        {"1,234", "\"1,234\""},
+        {"a=b", "a=b"},
+        {" =1", "\" =1\""},
+    };
+    for (const auto &c : cases) {
+        const QString field = QString::fromUtf8(c.field);
+        EXPECT_EQ(csvDocument({{field}}), kBom + QByteArray(c.written) + "\r\n") << c.field;
+    }
+}
+
 TEST(CsvDocument, FieldsQuotedOnlyWhereNeededAndReadBackUnchanged) {
     const struct {
         const char *what;
@@ -47,8 +74,8 @@ TEST(CsvDocument, FieldsQuotedOnlyWhereNeededAndReadBackUnchanged) {
          {{"one\ntwo", "three\r\nfour", "five\rsix"}},
          "\"one\ntwo\",\"three\r\nfour\",\"five\rsix\"\r\n"},
         {"blanks at either end",
-         {{" lead", "trail ", "\ttab", "in side"}},
-         "\" lead\",\"trail \",\"\ttab\",in side\r\n"},
+         {{" lead", "trail ", "in side"}},
+         "\" lead\",\"trail \",in side\r\n"},
         {"empty fields", {{"", "x", ""}, {""}}, ",x,\r\n\r\n"},
         {"ragged rows", {{"a"}, {"b", "c", "d"}}, "a\r\nb,c,d\r\n"},
         {"no rows", {}, ""},
