@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <array>
 #include <vector>
@@ -38,7 +39,7 @@ public:
     // A new, empty table with the same field definitions.
     LinkTable emptyCopy() const { return {}; }
 
-    void clear() { rows_.clear(); }
+    void clear();
     void append(qint32 seq, const QString &http); // the other fields stay empty
     void setText(int row, LinkField field, const QString &text);
 
@@ -50,7 +51,13 @@ public:
     const std::vector<LinkRow> &rows() const { return rows_; }
 
 private:
+    void rehomeHost(int row, const QString &oldKey);
+
     std::vector<LinkRow> rows_;
+    // The first row of every stored host, keyed by the host case-folded: a harvest
+    // looks each link up, and a page of a quarter million links must not cost a
+    // scan of the table per link.
+    QHash<QString, int> firstRowOf_;
 };
 
 // The longest start of the text whose GB18030 bytes fit the width.
