@@ -1,6 +1,5 @@
 #include "linkaudit/robots_rules.h"
 
-#include <QList>
 #include <QStringView>
 
 namespace tolvera {
@@ -49,7 +48,9 @@ bool robotsForbidsSite(const QString &robotsTxt) {
         text = text.sliced(1);
 
     RootRules rules[AgentCount];
-    QList<int> group;         // the agents the rules read now belong to
+    // The agents the rules read now belong to, as a set: a file may name "*" in a
+    // group hundreds of thousands of times, and each rule must cost the same anyway.
+    unsigned group = 0;
     bool groupHasRule = true; // so that the first User-agent line starts a group
     qsizetype lineStart = 0;
     while (lineStart <= text.size()) {
@@ -74,12 +75,12 @@ bool robotsForbidsSite(const QString &robotsTxt) {
             // Consecutive User-agent lines share the rules that follow them; one that
             // comes after a rule opens the next group.
             if (groupHasRule) {
-                group.clear();
+                group = 0;
                 groupHasRule = false;
             }
             const int agent = agentNamed(value);
             if (agent >= 0) {
-                group.append(agent);
+                group |= 1u << agent;
                 rules[agent].named = true;
             }
             continue;
@@ -89,7 +90,9 @@ bool robotsForbidsSite(const QString &robotsTxt) {
         if (!disallow && !allow)
             continue; // Sitemap, Crawl-delay and the like neither shut nor open a group
         groupHasRule = true;
-        for (const int agent : group) {
+        for (int agent = 0; agent < AgentCount; ++agent) {
+            if ((group & (1u << agent)) == 0)
+                continue;
             if (disallow && (value == u"/" || value == u"/*"))
                 rules[agent].disallowed = true;
             if (allow && value == u"/")
