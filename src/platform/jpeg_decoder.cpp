@@ -1,5 +1,6 @@
 #include "platform/jpeg_decoder.h"
 
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
@@ -28,6 +29,26 @@ void onMessage(j_common_ptr info, int level) {
         leaveDecode(info);
 }
 
+// libjpeg calls its progress monitor between the steps of reading the body, so it
+// can end a decode that works too long, with the same jump a fatal error takes. The
+// scan count is the rule; the clock only backs it up against work the count does not
+// see. The manager comes first for the same reason as in ErrorTrap.
+struct WorkLimit {
+    jpeg_progress_mgr manager;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+constexpr std::chrono::seconds kMaxDecodeTime{5};
+
+void checkWork(j_common_ptr info) {
+    const auto *limit = reinterpret_cast<const WorkLimit *>(info->progress);
+    // Only ever installed on a decompressor.
+    const auto *decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxJpegScans ||
+        std::chrono::steady_clock::now() > limit->deadline)
+        leaveDecode(info);
+}
+
 struct DecompressGuard {
     jpeg_decompress_struct *info;
     ~DecompressGuard() { jpeg_destroy_decompress(info); }
@@ -41,11 +62,12 @@ bool acceptableSize(const jpeg_decompress_struct &info) {
 
 // Every libjpeg call happens below the setjmp here, and longjmp skips destructors:
 // this frame holds no object that has one. The pixels go into the caller's picture.
-bool decodeTrapped(jpeg_decompress_struct *info, ErrorTrap *trap, const QByteArray *body,
-                   Picture *out) {
+bool decodeTrapped(jpeg_decompress_struct *info, ErrorTrap *trap, WorkLimit *limit,
+                   const QByteArray *body, Picture *out) {
     if (setjmp(trap->jump) != 0)
         return false;
     jpeg_create_decompress(info);
+    info->progress = &limit->manager; // after the create, which clears the struct
     jpeg_mem_src(info, reinterpret_cast<const unsigned char *>(body->constData()),
                  static_cast<unsigned long>(body->size()));
     jpeg_read_header(info, TRUE);
@@ -80,10 +102,13 @@ std::optional<Picture> decodeJpeg(const QByteArray &body) {
         info.err = jpeg_std_error(&trap.manager);
         trap.manager.error_exit = leaveDecode;
         trap.manager.emit_message = onMessage;
+        WorkLimit limit{};
+        limit.manager.progress_monitor = checkWork;
+        limit.deadline = std::chrono::steady_clock::now() + kMaxDecodeTime;
         // Safe on a half-created decompressor too: libjpeg checks what it holds.
         const DecompressGuard guard{&info};
         Picture picture;
-        if (!decodeTrapped(&info, &trap, &body, &picture))
+        if (!decodeTrapped(&info, &trap, &limit, &body, &picture))
             return std::nullopt;
         return picture;
     } catch (...) { // no memory for the pixels

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <random>
 
 using tolvera::decodeJpeg;
@@ -99,6 +100,97 @@ TEST(JpegDecoder, SurvivesTruncatedCorruptAndRandomBodies) {
         if (i % 2 == 0)
             noise.insert(0, "\xff\xd8\xff");
         expectWellFormedOrNothing(bytes(noise));
+    }
+}
+
+struct CompressGuard {
+    jpeg_compress_struct *info;
+    ~CompressGuard() { jpeg_destroy_compress(info); }
+};
+
+// A grey progressive picture in two scans: every DC coefficient at full precision,
+// then every AC coefficient. A DC-first scan sets its coefficients rather than
+// adding to them, so a copy of it right behind it leaves the picture as it was.
+std::string twoScanGreyJpeg(int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors); // a fault here is the fixture's: exit is right
+    jpeg_create_compress(&info);
+    const CompressGuard guard{&info};
+    unsigned char *buffer = nullptr; // malloc'ed by libjpeg, ours to free
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    // Components, component indexes, Ss, Se, Ah, Al.
+    static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    info.scan_info = script;
+    info.num_scans = 2;
+    jpeg_start_compress(&info, TRUE);
+    std::string pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels += static_cast<char>((x * 255 / width + y * 64) & 0xff);
+    while (info.next_scanline < info.image_height) {
+        auto *row = reinterpret_cast<JSAMPROW>(pixels.data()) +
+                    static_cast<size_t>(info.next_scanline) * static_cast<size_t>(width);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<const char *>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+// The file with its first scan (the SOS marker, its header and its entropy-coded
+// data) `copies` times in a row. The headers before it are walked by their lengths,
+// so a table byte that looks like a marker cannot mislead the cut.
+std::string withFirstScanRepeated(const std::string &jpeg, int copies) {
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(jpeg.at(i)); };
+    size_t at = 2; // past the start-of-image marker
+    while (byteAt(at + 1) != 0xDA)
+        at += 2 + (size_t{byteAt(at + 2)} << 8 | byteAt(at + 3));
+    const size_t scan = at;
+    size_t end = scan + 2 + (size_t{byteAt(scan + 2)} << 8 | byteAt(scan + 3));
+    // In entropy-coded data FF 00 is a data byte and FF D0..D7 a restart marker.
+    while (!(byteAt(end) == 0xFF && byteAt(end + 1) != 0x00 &&
+             (byteAt(end + 1) < 0xD0 || byteAt(end + 1) > 0xD7)))
+        ++end;
+    std::string out = jpeg.substr(0, end);
+    for (int i = 1; i < copies; ++i)
+        out += jpeg.substr(scan, end - scan);
+    return out + jpeg.substr(end);
+}
+
+// Each scan costs libjpeg a pass before the first row comes out, and repeating a
+// scan of a dozen bytes is accepted without a warning: the decoder counts scans.
+TEST(JpegDecoder, RefusesBodiesOfTooManyScans) {
+    const std::string plain = twoScanGreyJpeg(24, 16);
+    const auto reference = decodeJpeg(bytes(plain));
+    ASSERT_TRUE(reference);
+    ASSERT_EQ(reference->width, 24);
+    ASSERT_EQ(reference->height, 16);
+    const struct {
+        int scans; // the repeated first scan and the one AC scan
+        bool decodes;
+    } cases[] = {
+        {2, true},
+        {300, true},
+        {tolvera::kMaxJpegScans, true},
+        {tolvera::kMaxJpegScans + 1, false},
+        {5000, false},
+    };
+    for (const auto &c : cases) {
+        const auto picture = decodeJpeg(bytes(withFirstScanRepeated(plain, c.scans - 1)));
+        ASSERT_EQ(picture.has_value(), c.decodes) << c.scans << " scans";
+        if (picture) {
+            EXPECT_EQ(picture->width, 24) << c.scans << " scans";
+            EXPECT_EQ(picture->height, 16) << c.scans << " scans";
+            EXPECT_EQ(picture->rgb, reference->rgb) << c.scans << " scans";
+        }
     }
 }
 
