@@ -1,12 +1,18 @@
 #include "platform/profile_file.h"
 
 #include "platform/charset.h"
+#include "platform/unique_fd.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
+#include <thread>
 
 namespace tolvera {
 
@@ -108,6 +114,33 @@ QByteArray capped(const QByteArray &value) {
     return value.left(end);
 }
 
+// Two instances writing different keys at once would each read the old file, and
+// the later rename would drop the other's key: a write holds an exclusive lock from
+// its read to its rename. The file itself is replaced at every write, taking any
+// lock on it along, so the lock lives on a file of its own beside it, never removed
+// (removing it would let two writers lock two different files). -1 when there is
+// none to be had, a read-only folder say, or a holder that keeps it past any write's
+// time (a hung instance must not freeze this one's window): the write then goes
+// ahead unlocked, as it would have before, rather than failing or waiting for good.
+int lockBeside(const QString &path) {
+    constexpr auto kPatience = std::chrono::seconds(2);
+    constexpr auto kRetry = std::chrono::milliseconds(5);
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".lock"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return -1;
+        }
+        std::this_thread::sleep_for(kRetry);
+    }
+    return fd;
+}
+
 } // namespace
 
 QString ProfileFile::read(const QString &section, const QString &key) const {
@@ -126,8 +159,11 @@ bool ProfileFile::write(const QString &section, const QString &key, const QStrin
     const QFileInfo info(path_);
     if (info.exists() && (!info.isFile() || !info.isWritable()))
         return false;
+    // Released, by the close, only when the new file is in place or the write failed.
+    const UniqueFd lock(lockBeside(path_));
+    // Looked at again under the lock: another instance may have created it meanwhile.
     QByteArray existing;
-    if (info.exists()) {
+    if (QFileInfo::exists(path_)) {
         QFile in(path_);
         if (!in.open(QIODevice::ReadOnly))
             return false;

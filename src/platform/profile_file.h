@@ -23,7 +23,9 @@ public:
     QString read(const QString &section, const QString &key) const;
 
     // Creates the file and the section when missing. False when the file cannot
-    // be written; the file is then left as it was.
+    // be written; the file is then left as it was. Writers of other keys at the same
+    // time, in this process or another, keep theirs: a write holds a lock on the
+    // file named by the path and ".lock", which it creates beside when it can.
     bool write(const QString &section, const QString &key, const QString &value) const;
 
 private:

@@ -186,8 +186,9 @@ private slots:
         }
         QCOMPARE(closer.text, "Unable to write to " + ini());
         QCOMPARE(bytesOf(ini()), before);
+        // No unfinished file left beside it; the lock file stays, as after every write.
         QCOMPARE(QDir(dir.path()).entryList({"velkarn.ini*"}, QDir::Files | QDir::Hidden),
-                 QStringList{"velkarn.ini"});
+                 (QStringList{"velkarn.ini", "velkarn.ini.lock"}));
         QVERIFY(form.saveSetting("address", "c.com")); // room again: the write goes through
         QCOMPARE(SettingsFile(dir.path()).read("gjz"), QString("seo"));
         QCOMPARE(SettingsFile(dir.path()).read("address"), QString("c.com"));
