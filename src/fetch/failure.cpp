@@ -20,6 +20,10 @@ Failure transferFailure(const HttpResponse &response) {
         return {FailureKind::BadAddress};
     case TransferError::RedirectRefused:
         return {FailureKind::HttpStatus, response.status};
+    case TransferError::UnsafeRedirect:
+        return {FailureKind::UnsafeRedirect};
+    case TransferError::LocalShortage:
+        return {FailureKind::LocalShortage};
     case TransferError::None: // a failed response always says why; if not, it failed all the same
     case TransferError::Ending:
     case TransferError::Other:
@@ -64,6 +68,12 @@ QString describeFailure(const Failure &failure) {
     case FailureKind::NetworkError:
         return failure.detail.isEmpty() ? QStringLiteral("网络错误")
                                         : QStringLiteral("网络错误：") + failure.detail;
+    case FailureKind::UnsafeRedirect:
+        return QStringLiteral("网站跳转到本机或内网地址，已拒绝");
+    case FailureKind::LocalShortage:
+        return QStringLiteral("本机资源不足（打开的文件、线程或内存用尽），没能查询");
+    case FailureKind::NotStarted:
+        return QStringLiteral("未启动：查询已停止");
     case FailureKind::Undecodable:
         return QStringLiteral("无法识别页面的字符集");
     case FailureKind::HttpStatus:

@@ -17,12 +17,16 @@ enum class FailureKind {
     ConnectionLost, // the connection broke before the answer was whole
     BadAddress,     // an address that cannot be asked over http
     NetworkError,   // any other transfer failure; the detail holds libcurl's words
+    UnsafeRedirect, // a public site's redirect to a loopback or private address, refused
     Undecodable,    // it came in a character set the decoder does not know
     // The page arrived:
     HttpStatus,   // with an error status (or a redirect where none is followed), no value in it
     NoMatch,      // with no value in it: a real zero, or a page that blocked the query
     PatternError, // the pattern object failed on it
     NotAPicture,  // the thumbnail's body is no whole JPEG
+    // Nothing was asked:
+    LocalShortage, // this machine ran out of descriptors, threads or memory
+    NotStarted,    // the run was stopped before this worker's turn came
 };
 
 struct Failure {

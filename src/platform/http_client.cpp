@@ -2,8 +2,14 @@
 
 #include "platform/shutdown.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -92,6 +98,7 @@ public:
         return sockets;
     }
 
+    // CURL_SOCKET_BAD with errno as socket() left it.
     curl_socket_t open(const curl_sockaddr &address) {
         const std::lock_guard guard(lock_);
         if (shutdownRequested())
@@ -123,9 +130,52 @@ private:
     ShutdownListener listener_;
 };
 
-curl_socket_t openSocket(void *, curlsocktype, curl_sockaddr *address) {
-    return OpenSockets::instance().open(*address);
+bool isShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
+
+// What one request's connections have met: libcurl opens a socket for the first
+// address and for every redirect to another host, and tells nothing of why one
+// could not be opened.
+struct ConnectionLog {
+    std::optional<AddressReach> origin; // where the request began
+    bool unsafeRedirect = false;
+    bool shortage = false;
+};
+
+curl_socket_t openSocket(void *data, curlsocktype, curl_sockaddr *address) {
+    auto *log = static_cast<ConnectionLog *>(data);
+    const AddressReach reach = reachOf(&address->addr);
+    if (!log->origin)
+        log->origin = reach;
+    else if (reach > *log->origin) {
+        log->unsafeRedirect = true;
+        return CURL_SOCKET_BAD;
+    }
+    const curl_socket_t fd = OpenSockets::instance().open(*address);
+    if (fd == CURL_SOCKET_BAD && isShortage(errno))
+        log->shortage = true;
+    return fd;
+}
+
+// A name lookup or a connect that failed for want of a descriptor says only that it
+// failed: one more socket tells whether this machine has any left.
+bool outOfDescriptors() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return isShortage(errno);
+    ::close(probe);
+    return false;
+}
+
+// The errors that a lack of descriptors in libcurl's own pipes and resolver comes
+// out as.
+bool mayHideShortage(TransferError error) {
+    return error == TransferError::Refused || error == TransferError::HostNotFound ||
+           error == TransferError::Other;
+}
+
+std::atomic<std::uint32_t> publicForTests{0}; // an IPv4 address in network order; 0: none
 
 int closeSocket(void *, curl_socket_t fd) {
     return OpenSockets::instance().close(fd);
@@ -162,7 +212,62 @@ TransferError transferError(CURLcode code, bool overflowed) {
 std::mutex limitsLock;
 HttpLimits currentLimits;
 
+AddressReach reachOfIpv4(std::uint32_t networkOrder) {
+    if (networkOrder != 0 && networkOrder == publicForTests.load())
+        return AddressReach::Public;
+    const std::uint32_t a = ntohl(networkOrder);
+    const auto in = [a](std::uint32_t prefix, int bits) {
+        return (a >> (32 - bits)) == (prefix >> (32 - bits));
+    };
+    if (in(0x7f000000, 8) || in(0x00000000, 8)) // 127/8; 0/8 reaches this machine too
+        return AddressReach::ThisMachine;
+    if (in(0x0a000000, 8) || in(0xac100000, 12) || in(0xc0a80000, 16) || // RFC 1918
+        in(0xa9fe0000, 16) ||                                            // link-local
+        in(0x64400000, 10))                                              // carrier-grade NAT
+        return AddressReach::PrivateNetwork;
+    return AddressReach::Public;
+}
+
+AddressReach reachOfIpv6(const in6_addr &address) {
+    const unsigned char *b = address.s6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&address) || IN6_IS_ADDR_V4COMPAT(&address)) {
+        std::uint32_t v4 = 0;
+        std::memcpy(&v4, b + 12, 4);
+        return reachOfIpv4(v4);
+    }
+    if (IN6_IS_ADDR_LOOPBACK(&address) || IN6_IS_ADDR_UNSPECIFIED(&address))
+        return AddressReach::ThisMachine;
+    if ((b[0] & 0xfe) == 0xfc ||                 // unique local, fc00::/7
+        (b[0] == 0xfe && (b[1] & 0xc0) == 0x80)) // link-local, fe80::/10
+        return AddressReach::PrivateNetwork;
+    return AddressReach::Public;
+}
+
 } // namespace
+
+AddressReach reachOf(const sockaddr *address) {
+    if (address->sa_family == AF_INET) {
+        sockaddr_in v4{};
+        std::memcpy(&v4, address, sizeof v4);
+        return reachOfIpv4(v4.sin_addr.s_addr);
+    }
+    if (address->sa_family == AF_INET6) {
+        sockaddr_in6 v6{};
+        std::memcpy(&v6, address, sizeof v6);
+        return reachOfIpv6(v6.sin6_addr);
+    }
+    return AddressReach::ThisMachine; // a local socket, say: nothing a site may reach
+}
+
+PublicAddressForTests::PublicAddressForTests(const char *ipv4) {
+    in_addr address{};
+    if (inet_pton(AF_INET, ipv4, &address) == 1)
+        publicForTests.store(address.s_addr);
+}
+
+PublicAddressForTests::~PublicAddressForTests() {
+    publicForTests.store(0);
+}
 
 HttpLimits httpLimits() {
     std::lock_guard guard(limitsLock);
@@ -198,13 +303,13 @@ HttpResponse httpGet(const HttpRequest &request) {
     EasyHandle easy(curl_easy_init());
     if (!easy) {
         response.error = QStringLiteral("curl_easy_init failed");
-        response.transfer = TransferError::Other;
+        response.transfer = TransferError::LocalShortage;
         return response;
     }
     HeaderList headers = buildHeaders(request);
     if (!request.headers.empty() && !headers) {
         response.error = QStringLiteral("out of memory for headers");
-        response.transfer = TransferError::Other;
+        response.transfer = TransferError::LocalShortage;
         return response;
     }
 
@@ -231,7 +336,9 @@ HttpResponse httpGet(const HttpRequest &request) {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     // An aborted name lookup must not make the cleanup wait for the resolver thread.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    ConnectionLog connections;
     curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, &connections);
     curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
     if (request.cookies) {
         curl_easy_setopt(h, CURLOPT_SHARE, request.cookies->share());
@@ -253,6 +360,11 @@ HttpResponse httpGet(const HttpRequest &request) {
         response.error = sink.overflowed ? QStringLiteral("body over the size limit")
                                          : QString::fromUtf8(curl_easy_strerror(code));
         response.transfer = transferError(code, sink.overflowed);
+        if (connections.unsafeRedirect)
+            response.transfer = TransferError::UnsafeRedirect;
+        else if (connections.shortage || code == CURLE_OUT_OF_MEMORY ||
+                 (mayHideShortage(response.transfer) && outOfDescriptors()))
+            response.transfer = TransferError::LocalShortage;
         response.body.clear();
         return response;
     }

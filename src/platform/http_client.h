@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+struct sockaddr;
+
 namespace tolvera {
 
 class CookieJar;
@@ -41,6 +43,8 @@ enum class TransferError {
     ConnectionLost,  // the connection broke or closed before the answer was whole
     BadAddress,      // an address that cannot be asked over http(s)
     RedirectRefused, // a redirect answer where none may be followed
+    UnsafeRedirect,  // a redirect from a public address to a loopback or private one
+    LocalShortage,   // this machine had no descriptor or memory for the request
     Ending,          // the program's end cut the request short
     Other,
 };
@@ -54,7 +58,25 @@ struct HttpResponse {
     QString error;                                // libcurl's own words for it
 };
 
+// Redirects are followed only where they stay as public as where the request
+// began: a public site may not send the request on to this machine or to the
+// user's own network (a router's page, say), though a page on this machine may
+// still redirect within it.
 HttpResponse httpGet(const HttpRequest &request);
+
+// How near to the user an address lies, for the redirect rule above.
+enum class AddressReach { Public, PrivateNetwork, ThisMachine };
+AddressReach reachOf(const sockaddr *address);
+
+// For tests, whose every site is on the loopback address: while one lives, the
+// given IPv4 loopback address counts as a public one.
+class PublicAddressForTests {
+public:
+    explicit PublicAddressForTests(const char *ipv4);
+    ~PublicAddressForTests();
+    PublicAddressForTests(const PublicAddressForTests &) = delete;
+    PublicAddressForTests &operator=(const PublicAddressForTests &) = delete;
+};
 
 // The request target as it goes on the wire: bytes a request line cannot carry
 // (blanks, controls, non-ASCII) are percent-encoded from UTF-8, all else verbatim.
