@@ -8,6 +8,7 @@
 #include "shell/url_opener.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <mutex>
@@ -21,13 +22,26 @@ const QString kBundled = QStringLiteral("qrc:");
 
 // The pane's document: every resource a page names (a picture, a style sheet, a
 // file path) is answered with nothing, so that no page can make the pane read a
-// local file or reach out to the network.
+// local file or reach out to the network. A picture gets a blank one: given no
+// picture at all, Qt's image handler loads a plain path ("/home/user/x.png", a
+// FIFO that never answers) from the disk by itself.
 class TextOnlyDocument : public QTextDocument {
 public:
     using QTextDocument::QTextDocument;
 
 protected:
-    QVariant loadResource(int, const QUrl &) override { return {}; }
+    QVariant loadResource(int type, const QUrl &) override {
+        if (type == QTextDocument::ImageResource)
+            return blankPicture();
+        return {};
+    }
+
+private:
+    static QImage blankPicture() {
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The two vendor panes: bundled pages by default, the simulated web when pointed
 // at it, and silence when it is down.
 #include "fake_web.h"
+#include "fifo_tripwire.h"
 #include "gui_helpers.h"
 #include "hermetic_home.h"
 #include "platform/charset.h"
@@ -16,7 +17,12 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using tolvera::TForm1;
 
@@ -171,7 +177,8 @@ private slots:
         QCOMPARE(paneText(shown.form, "WebBrowser1"), QString());
     }
 
-    // A page cannot make a pane read a local file: not as a picture, not as a style.
+    // A page cannot make a pane read a local file: not as a picture, by address or by
+    // plain path, not as a style. A FIFO among the pictures shows a read for certain.
     void aPaneLoadsNothingThePageNames() {
         QTemporaryDir dir;
         const QString picture = dir.filePath("local.png");
@@ -181,6 +188,8 @@ private slots:
         QVERIFY(css.open(QIODevice::WriteOnly));
         css.write("p { color: red }");
         css.close();
+        const testsupport::FifoTripwire fifo(dir.path(), "never.png");
+        QVERIFY(fifo.made());
         const QUrl pictureUrl = QUrl::fromLocalFile(picture);
         const QUrl sheetUrl = QUrl::fromLocalFile(sheet);
         fakeweb::SimulatedWeb web;
@@ -190,14 +199,20 @@ private slots:
                                   "<html><head><link rel=stylesheet href=\"" +
                                       sheetUrl.toString().toStdString() +
                                       "\"></head><p>text<img src=\"" +
-                                      pictureUrl.toString().toStdString() + "\"></p>",
+                                      pictureUrl.toString().toStdString() + "\"><img src=\"" +
+                                      picture.toStdString() + "\"><img src=\"" +
+                                      fifo.path().toStdString() + "\"></p>",
                                   "text/html; charset=utf-8"});
         ShownForm shown(documents.path());
         auto *pane = shown.form.findChild<QTextBrowser *>("WebBrowser1");
         QVERIFY(pane->toPlainText().startsWith("text"));
         pane->grab(); // lays the page out, as showing it does
-        QVERIFY(!pane->document()->resource(QTextDocument::ImageResource, pictureUrl).isValid());
-        QVERIFY(!pane->document()->resource(QTextDocument::StyleSheetResource, sheetUrl).isValid());
+        QTextDocument *page = pane->document();
+        for (const QUrl &name : {pictureUrl, QUrl(picture)})
+            QVERIFY(page->resource(QTextDocument::ImageResource, name).value<QImage>().size() !=
+                    QSize(4, 4));
+        QVERIFY(!page->resource(QTextDocument::StyleSheetResource, sheetUrl).isValid());
+        QCOMPARE(fifo.reads(), 0);
     }
 
     // A clicked link reaches the browser only as a web address, resolved on the page's.
