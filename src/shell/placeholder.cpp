@@ -1,6 +1,8 @@
 #include "shell/placeholder.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace tolvera {
@@ -30,12 +32,36 @@ void Placeholder::onExit() {
         put();
 }
 
+namespace {
+
+// The focus leaves for another control of the window, not for another window or
+// for a popup (the box's own context menu among them): the user comes back to the
+// box as they left it, to paste what they went to copy.
+bool movesToAnotherControl(const QFocusEvent *focus) {
+    return focus->reason() != Qt::ActiveWindowFocusReason &&
+           focus->reason() != Qt::PopupFocusReason;
+}
+
+} // namespace
+
 bool Placeholder::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == box_) {
-        if (event->type() == QEvent::MouseButtonPress)
+    if (watched != box_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        onClick();
+        break;
+    case QEvent::KeyPress:
+        // Pasting into a box that shows its placeholder replaces it, as a click would.
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
             onClick();
-        else if (event->type() == QEvent::FocusOut)
+        break;
+    case QEvent::FocusOut:
+        if (movesToAnotherControl(static_cast<QFocusEvent *>(event)))
             onExit();
+        break;
+    default:
+        break;
     }
     return false;
 }

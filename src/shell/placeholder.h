@@ -8,8 +8,9 @@ class QLineEdit;
 namespace tolvera {
 
 // The hint text an input box shows while it holds no input. It is ordinary text:
-// a click into the box removes it, leaving the box empty or blank puts it back.
-// Moving into the box with the keyboard leaves it in place.
+// a click into the box or a paste removes it, leaving the box empty or blank for
+// another control of the window puts it back (a switch to another window or an
+// opening popup does not). Moving into the box with the keyboard leaves it in place.
 class Placeholder : public QObject {
     Q_OBJECT
 public:

@@ -5,7 +5,10 @@
 #include "shell/tform1.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -76,6 +79,59 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), edit);
         QCOMPARE(edit->text(), QString("请输入要查询的网址"));
         QVERIFY(form->showsPlaceholder(edit));
+    }
+
+    // Out to another window to copy an address and back: the box is as the user left
+    // it, and the paste goes in alone.
+    void aWindowSwitchKeepsTheBoxReadyForAPaste() {
+        QLineEdit *edit = box("Edit1");
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(edit->text(), QString());
+        QWidget browser;
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QApplication::setActiveWindow(&browser);
+        QTRY_VERIFY(!form->isActiveWindow());
+        QCOMPARE(edit->text(), QString());
+
+        QApplication::setActiveWindow(form.get());
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QGuiApplication::clipboard()->setText("www.example.com");
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("www.example.com"));
+        focusOn(form->overview().BitBtn1);
+        QCOMPARE(edit->text(), QString("www.example.com"));
+    }
+
+    // A paste replaces the placeholder, by the keys or by the box's own menu, whose
+    // opening takes the focus for a moment.
+    void aPasteReplacesThePlaceholder() {
+        QLineEdit *edit = box("Edit1");
+        QGuiApplication::clipboard()->setText("www.example.com");
+        focusOn(edit); // as the Tab key moves in: the placeholder stays
+        QVERIFY(form->showsPlaceholder(edit));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), QString("www.example.com"));
+
+        edit->clear();
+        focusOn(form->overview().BitBtn1);
+        QVERIFY(form->showsPlaceholder(edit));
+        QTest::mousePress(edit, Qt::RightButton, {}, QPoint(4, 4));
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(4, 4),
+                               edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &open);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith("&Paste"))
+                paste = action;
+        QVERIFY(paste && paste->isEnabled());
+        paste->trigger();
+        menu->close();
+        QTest::mouseRelease(edit, Qt::RightButton, {}, QPoint(4, 4));
+        QCOMPARE(edit->text(), QString("www.example.com"));
     }
 
     void enterMovesToTheNextControlAndStartsNothing_data() {
