@@ -15,6 +15,7 @@
 #include "shell/links_tab.h"
 #include "shell/picture_button.h"
 #include "shell/tform1.h"
+#include "simweb_process.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,33 +35,14 @@ constexpr int kLatencyMs = 100;
 constexpr int kFriends = 500;
 constexpr double kCriticalPathMs = 6 * kLatencyMs;
 
-// Starts the simulated web's own process and points every endpoint at it; returns
-// the audited site's address.
-QString startSimulatedWeb(QProcess &server) {
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral(SIMWEB_SERVER), {"--latency", QString::number(kLatencyMs),
-                                                 "--friends", QString::number(kFriends)});
-    QString site;
-    while (server.waitForReadyRead(10'000) || server.canReadLine()) {
-        while (server.canReadLine()) {
-            const QStringList words = QString::fromUtf8(server.readLine()).trimmed().split(' ');
-            if (words[0] == "endpoint")
-                tolvera::setEndpoint(static_cast<tolvera::Endpoint>(words[1].toInt()), words[2]);
-            else if (words[0] == "site")
-                site = words[1];
-            else if (words[0] == "ready")
-                return site;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QProcess server;
-    const QString site = startSimulatedWeb(server);
+    const QString site = fakeweb::startSimulatedWebProcess(
+        server, QStringLiteral(SIMWEB_SERVER),
+        {"--latency", QString::number(kLatencyMs), "--friends", QString::number(kFriends)});
     if (site.isEmpty()) {
         std::printf("the simulated web did not start\n");
         return 1;

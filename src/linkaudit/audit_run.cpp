@@ -144,13 +144,21 @@ const std::vector<WorkerRow> &ownSiteWorkers() {
 
 AuditRowSink::AuditRowSink(std::shared_ptr<DeliveryChannel> channel,
                            std::shared_ptr<const StopFlag> stop, std::shared_ptr<AuditTally> tally,
-                           RunTicket run, int row, int links)
+                           RunTicket run, int row, int links, WorkerGate::Slot slot)
     : channel_(std::move(channel))
     , stop_(std::move(stop))
     , tally_(std::move(tally))
     , run_(run)
     , row_(row)
-    , links_(links) {}
+    , links_(links)
+    , slot_(std::move(slot)) {}
+
+void AuditRowSink::notRun(const Failure &why) {
+    Outcome cause;
+    cause.failure = why;
+    channel_->post({run_, QStringLiteral("StringGrid1"), row_, kWholeRow, std::move(cause), 0});
+    finish(0);
+}
 
 void AuditRowSink::postCell(AuditColumn column, Outcome outcome) {
     channel_->post({run_, QStringLiteral("StringGrid1"), row_, column, std::move(outcome), 0});
@@ -229,21 +237,69 @@ void AuditRowSink::finish(int) {
     channel_->post({run_, QStringLiteral("RzProgressBar2"), -1, -1, {}, percent});
 }
 
+namespace {
+
+// Starts one row's worker once the gate has let it in. False when the gate closed
+// while a thread was being waited for: the row has not run.
+bool startRow(const WorkerInput &input, const std::shared_ptr<AuditRowSink> &sink,
+              WorkerGate &gate) {
+    while (!startWorker(linkRowWorker(), input, sink)) {
+        // No thread now: another row's end frees one. With no other row running
+        // there is nothing to wait for, and the shortage is this machine's.
+        const int held = gate.held();
+        if (held <= 1) {
+            sink->notRun({FailureKind::LocalShortage});
+            return true;
+        }
+        if (!gate.waitForFewerThan(held))
+            return false;
+    }
+    return true;
+}
+
+void runAuditStarter(const QStringList &hosts, const QString &auditedAddress,
+                     const std::shared_ptr<DeliveryChannel> &channel,
+                     const std::shared_ptr<const StopFlag> &linkStop, RunTicket run,
+                     const std::shared_ptr<WorkerGate> &gate) {
+    startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run);
+    auto tally = std::make_shared<AuditTally>();
+    const int links = static_cast<int>(hosts.size());
+    int row = 0;
+    for (; row < links; ++row) {
+        std::optional<WorkerGate::Slot> slot = gate->enter();
+        if (!slot)
+            break;
+        auto sink = std::make_shared<AuditRowSink>(channel, linkStop, tally, run, row, links,
+                                                   std::move(*slot));
+        if (!startRow({hosts[row], auditedAddress}, sink, *gate))
+            break;
+    }
+    for (; row < links; ++row)
+        AuditRowSink(channel, linkStop, tally, run, row, links).notRun({FailureKind::NotStarted});
+}
+
+} // namespace
+
 void startAudit(const QStringList &hosts, const QString &auditedAddress,
                 const std::shared_ptr<DeliveryChannel> &channel,
-                const std::shared_ptr<const StopFlag> &linkStop, RunTicket run) {
+                const std::shared_ptr<const StopFlag> &linkStop, RunTicket run,
+                const std::shared_ptr<WorkerGate> &gate) {
     // One thread starts the workers, in grid order: creating hundreds of threads on
-    // the caller's (the window's) thread would hold it up for tens of milliseconds.
-    startThread([hosts, auditedAddress, channel, linkStop, run] {
+    // the caller's (the window's) thread would hold it up for tens of milliseconds,
+    // and waiting for the gate would hold it up for good.
+    const bool started = startThread([hosts, auditedAddress, channel, linkStop, run, gate] {
+        runAuditStarter(hosts, auditedAddress, channel, linkStop, run, gate);
+    });
+    if (!started) {
+        // Not even the starter: every figure of the audit is this machine's shortage.
+        gate->close();
+        startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run);
         auto tally = std::make_shared<AuditTally>();
         const int links = static_cast<int>(hosts.size());
-        for (int row = 0; row < links; ++row) {
-            auto sink = std::make_shared<AuditRowSink>(channel, linkStop, tally, run, row, links);
-            if (!startWorker(linkRowWorker(), {hosts[row], auditedAddress}, std::move(sink)))
-                return;
-        }
-        startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run);
-    });
+        for (int row = 0; row < links; ++row)
+            AuditRowSink(channel, linkStop, tally, run, row, links)
+                .notRun({FailureKind::LocalShortage});
+    }
 }
 
 } // namespace tolvera

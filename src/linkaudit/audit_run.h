@@ -2,6 +2,7 @@
 
 #include "runs/delivery_channel.h"
 #include "runs/worker.h"
+#include "runs/worker_gate.h"
 
 #include <QStringList>
 #include <memory>
@@ -70,11 +71,14 @@ struct AuditTally {
 class AuditRowSink : public WorkerSink {
 public:
     AuditRowSink(std::shared_ptr<DeliveryChannel> channel, std::shared_ptr<const StopFlag> stop,
-                 std::shared_ptr<AuditTally> tally, RunTicket run, int row, int links);
+                 std::shared_ptr<AuditTally> tally, RunTicket run, int row, int links,
+                 WorkerGate::Slot slot = {});
 
     bool stopRequested() const override { return stop_->load() == 1; }
     void deliver(const WorkerStep &step, Outcome outcome) override;
     void finish(int share) override;
+    // The row's worker never ran: its waiting cells say why, and it counts as ended.
+    void notRun(const Failure &why);
 
 private:
     void postCell(AuditColumn column, Outcome outcome);
@@ -88,13 +92,22 @@ private:
     int links_;
     QString pageRank_ = kWaiting; // the PageRank cell as this worker left it
     bool linksBack_ = false;      // the link-back cell says "有"
+    WorkerGate::Slot slot_;       // given back when the worker's thread lets go of it
 };
 
-// Starts the row workers, one per host in grid order, then the own-site workers,
-// from a thread of their own; returns at once. Stops at the first worker that
-// cannot be started.
+// A delivery for a whole row (column kWholeRow): every cell that still waits takes
+// the outcome's cause and keeps its text.
+inline constexpr int kWholeRow = -1;
+
+// Starts the own-site workers at once, then the row workers, one per host in grid
+// order, as the gate lets them in, from a thread of their own; returns at once.
+// Once the gate is closed (a stop, a newer audit, the program's end) the rows still
+// queued never start: they say so and count as ended. A row for which no thread
+// can be made waits for a running row to end and tries again; with none running,
+// it is put down to this machine's shortage.
 void startAudit(const QStringList &hosts, const QString &auditedAddress,
                 const std::shared_ptr<DeliveryChannel> &channel,
-                const std::shared_ptr<const StopFlag> &linkStop, RunTicket run);
+                const std::shared_ptr<const StopFlag> &linkStop, RunTicket run,
+                const std::shared_ptr<WorkerGate> &gate);
 
 } // namespace tolvera

@@ -14,4 +14,14 @@ void raiseOpenFileLimit() {
     }
 }
 
+long openFileLimit() {
+    constexpr long kUnlimited = 1L << 20;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(kUnlimited))
+        return kUnlimited;
+    return static_cast<long>(limit.rlim_cur);
+}
+
 } // namespace tolvera

@@ -7,4 +7,7 @@ namespace tolvera {
 // the hard limit allows (65536 at most). Nothing happens when it cannot.
 void raiseOpenFileLimit();
 
+// How many files this process may have open now (the soft limit).
+long openFileLimit();
+
 } // namespace tolvera

@@ -31,8 +31,9 @@ private:
     RunTicket run_;
 };
 
-// Starts one worker per row, in order, each with a ChannelSink of the run. Stops at
-// the first worker that cannot be started.
+// Starts one worker per row, in order, each with a ChannelSink of the run. A worker
+// for which no thread can be made reports this machine's shortage as the cause of
+// each of its figures, and its share, so that the run still ends.
 void startWorkers(const std::vector<WorkerRow> &rows, const WorkerInput &input,
                   const std::shared_ptr<DeliveryChannel> &channel,
                   const std::shared_ptr<const StopFlag> &stop, RunTicket run);

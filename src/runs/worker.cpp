@@ -25,6 +25,15 @@ void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink)
     runSteps(row, row.afterwards, input, sink);
 }
 
+void reportNotRun(const WorkerRow &row, WorkerSink &sink, const Failure &why) {
+    for (const WorkerStep &step : row.steps) {
+        Outcome cause;
+        cause.failure = why;
+        sink.deliver(step, std::move(cause));
+    }
+    sink.finish(row.share);
+}
+
 bool startWorker(const WorkerRow &row, WorkerInput input, std::shared_ptr<WorkerSink> sink) {
     return startThread(
         [&row, input = std::move(input), sink = std::move(sink)] { runWorker(row, input, *sink); });

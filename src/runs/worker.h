@@ -59,6 +59,11 @@ public:
 // hands over its share, then runs the steps that come afterwards.
 void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink);
 
+// What the sink of a worker that never ran hears: each step's target gets the
+// cause alone (its field keeps what it shows), then the share, so that the run
+// still ends with every figure accounted for.
+void reportNotRun(const WorkerRow &row, WorkerSink &sink, const Failure &why);
+
 // runWorker on a thread of its own (see startThread). The row must outlive the
 // thread: worker tables are static. False when no thread could be made.
 bool startWorker(const WorkerRow &row, WorkerInput input, std::shared_ptr<WorkerSink> sink);

@@ -5,7 +5,9 @@
 #include "platform/csv_file.h"
 #include "platform/documents_folder.h"
 #include "shell/figure_marks.h"
+#include "shell/links_tab.h"
 #include "shell/overview_tab.h"
+#include "shell/shown_value.h"
 #include "shell/tform1.h"
 #include "shell/window_layout.h"
 
@@ -48,12 +50,9 @@ constexpr const char16_t *kSummaryCaptions[] = {
     u"百度收录", u"百度反链",   u"更新日期", u"有效链接", u"有效输出PR",
 };
 
+// The whole value, also where the field shows it cut.
 QString shownText(const QWidget *field) {
-    if (const auto *box = qobject_cast<const QLineEdit *>(field))
-        return trimControls(box->text());
-    if (const auto *label = qobject_cast<const QLabel *>(field))
-        return trimControls(label->text());
-    return {};
+    return trimControls(wholeValue(field));
 }
 
 QStringList figureRow(const QString &caption, const QString &value, const QWidget *field) {
@@ -77,7 +76,7 @@ void addPosition(QList<QStringList> &rows, const QLineEdit *box, const char16_t 
 
 QString gridText(const QTableWidget *grid, int row, int column) {
     const QTableWidgetItem *item = grid->item(row, column);
-    return item ? trimControls(item->text()) : QString();
+    return item ? trimControls(wholeValue(item)) : QString();
 }
 
 QString headerText(const QTableWidget *grid, int column) {
@@ -159,6 +158,14 @@ QList<QStringList> auditCsvRows(const TForm1 &form) {
         while (fields.size() < header.size() - 1)
             fields << QString();
         rows << (fields << markNote(fieldMark(label)));
+    }
+    // Label9 counts them with the others; the file says how many there are.
+    if (!shownText(controls.labels[8]).isEmpty()) {
+        QStringList fields = {QStringLiteral("不传递权重的反链"),
+                              QString::number(form.linksTab().weightlessLinkBacks())};
+        while (fields.size() < header.size())
+            fields << QString();
+        rows << fields;
     }
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "shell/figure_marks.h"
 
 #include "linkaudit/audit_run.h"
+#include "shell/shown_value.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,15 @@ void framePicture(QLabel *picture, bool failed) {
             : QString());
 }
 
+// The mark's tooltip, with a word on a value its control shows cut.
+QString toolTipFor(const FigureMark &mark, const QString &shownValue) {
+    QStringList lines;
+    for (const QString &part : {markToolTip(mark), cutValueNote(shownValue)})
+        if (!part.isEmpty())
+            lines << part;
+    return plainToolTip(lines.join(u'\n'));
+}
+
 } // namespace
 
 QColor failedFigureColour() {
@@ -97,7 +107,7 @@ QString markNote(const FigureMark &mark) {
 
 void setFieldMark(QWidget *field, const FigureMark &mark) {
     field->setProperty(kMarkProperty, toVariant(mark));
-    field->setToolTip(markToolTip(mark));
+    field->setToolTip(toolTipFor(mark, wholeValue(field)));
     colourField(field, markColour(mark));
     if (auto *picture = qobject_cast<QLabel *>(field); picture && picture->hasScaledContents())
         framePicture(picture, mark.failure.failed());
@@ -109,7 +119,7 @@ FigureMark fieldMark(const QWidget *field) {
 
 void setCellMark(QTableWidgetItem *cell, const FigureMark &mark) {
     cell->setData(kMarkRole, toVariant(mark));
-    cell->setToolTip(markToolTip(mark));
+    cell->setToolTip(toolTipFor(mark, wholeValue(cell)));
     const QColor colour = markColour(mark);
     cell->setData(Qt::ForegroundRole, colour.isValid() ? QVariant(colour) : QVariant());
     const bool italic = mark.noWeight != 0 || !mark.note.isEmpty();

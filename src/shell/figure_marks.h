@@ -43,7 +43,8 @@ QString markToolTip(const FigureMark &mark);
 QString markNote(const FigureMark &mark);
 
 // A box, a label or a picture: its look and tooltip follow the mark. An empty
-// mark gives the field back its own look.
+// mark gives the field back its own look. Set the field's value first (showValue):
+// the tooltip also says when the field shows it cut.
 void setFieldMark(QWidget *field, const FigureMark &mark);
 FigureMark fieldMark(const QWidget *field);
 

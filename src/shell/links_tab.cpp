@@ -8,6 +8,7 @@
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/picture_button.h"
+#include "shell/shown_value.h"
 #include "shell/tform1.h"
 #include "shell/url_opener.h"
 
@@ -40,7 +41,7 @@ constexpr LinkField kColumnFields[] = {LF_SEQ,  LF_HTTP, LF_GGSL, LF_PR,
 
 QString cellText(const QTableWidget *grid, int row, int column) {
     const QTableWidgetItem *item = grid->item(row, column);
-    return item ? item->text() : QString();
+    return item ? wholeValue(item) : QString();
 }
 
 // A cell written anew carries the mark of what it shows now, or none. It is made
@@ -48,7 +49,7 @@ QString cellText(const QTableWidget *grid, int row, int column) {
 // which counts when hundreds of rows deliver at once.
 void setCell(QTableWidget *grid, int row, int column, const QString &text,
              const FigureMark &mark = {}) {
-    auto *item = new QTableWidgetItem(text);
+    QTableWidgetItem *item = newValueCell(text);
     if (!mark.isEmpty())
         setCellMark(item, mark);
     grid->setItem(row, column, item);
@@ -87,6 +88,7 @@ void LinksTab::exportCsv() {
 
 LinksTab::~LinksTab() {
     channel_->close();
+    closeGate();
 }
 
 void LinksTab::Button4Click() {
@@ -99,6 +101,7 @@ void LinksTab::Button4Click() {
         return;
     const QString address = trimControls(controls_.Edit8->text());
     const RunTicket run = ledger_.start(RunKind::Audit);
+    closeGate(); // the audit before this one starts no more rows
     reset();
     repaintWithoutInput();
 
@@ -119,12 +122,19 @@ void LinksTab::Button4Click() {
                 setCell(grid, row, column, kWaiting);
         hosts << trimControls(cellText(grid, row, kHostColumn));
     }
-    startAudit(hosts, address, channel_, linkStop_, run);
+    auditGate_ = WorkerGate::create(auditRowsAtOnce());
+    startAudit(hosts, address, channel_, linkStop_, run, auditGate_);
     emit auditLaunched();
 }
 
 void LinksTab::Button5Click() {
     linkStop_->store(1);
+    closeGate(); // rows still queued never start; running ones skip what is left
+}
+
+void LinksTab::closeGate() {
+    if (auditGate_)
+        auditGate_->close();
 }
 
 void LinksTab::Timer2Timer() {
@@ -139,12 +149,13 @@ void LinksTab::Timer2Timer() {
 
 void LinksTab::reset() {
     for (QLabel *label : controls_.labels) {
-        label->clear();
+        showValue(label, QString());
         setFieldMark(label, {});
     }
     linkStop_->store(0);
     controls_.StringGrid1->hide();
     controls_.StringGrid1->setRowCount(0);
+    weightlessRows_.clear();
     controls_.RzProgressBar2->setValue(0);
 }
 
@@ -188,22 +199,62 @@ void LinksTab::receive(const Delivery &delivery) {
         QTableWidget *grid = controls_.StringGrid1;
         if (delivery.row < 0 || delivery.row >= grid->rowCount())
             return;
-        if (text)
+        if (delivery.column == kWholeRow)
+            markWaitingCells(delivery.row, FigureMark::of(delivery.outcome));
+        else if (text)
             setCell(grid, delivery.row, delivery.column, *text, FigureMark::of(delivery.outcome));
         else if (QTableWidgetItem *cell = grid->item(delivery.row, delivery.column))
             addToCellMark(cell, delivery.outcome.noWeight); // a later reason for its value
+        if (delivery.column == kLinkBackColumn)
+            noteWeightless(delivery.row);
     } else if (delivery.target == QLatin1String("RzProgressBar2")) {
         // Summaries arrive in the order they were made; the bar never goes back.
         QProgressBar *bar = controls_.RzProgressBar2;
         bar->setValue(std::max(bar->value(), delivery.share));
-    } else if (text) {
-        if (QLabel *label = form_.findChild<QLabel *>(delivery.target)) {
-            label->setText(*text);
+    } else if (QLabel *label = form_.findChild<QLabel *>(delivery.target)) {
+        if (!text) {
+            setFieldMark(label, FigureMark::of(delivery.outcome)); // why it has no figure
+        } else {
+            showValue(label, *text);
             setFieldMark(label, FigureMark::of(delivery.outcome));
             if (label == controls_.labels[1] || label == controls_.labels[4])
                 updateValidOutput();
+            if (label == controls_.labels[8])
+                updateLinkBackNote();
         }
     }
+}
+
+void LinksTab::markWaitingCells(int row, const FigureMark &mark) {
+    for (int column = kGoogleColumn; column < kAuditColumns; ++column) {
+        QTableWidgetItem *cell = controls_.StringGrid1->item(row, column);
+        if (cell && cell->text() == kWaiting)
+            setCellMark(cell, mark);
+    }
+}
+
+void LinksTab::noteWeightless(int row) {
+    const QTableWidgetItem *cell = controls_.StringGrid1->item(row, kLinkBackColumn);
+    const bool weightless =
+        cell && trimControls(cell->text()) == QStringLiteral("有") && cellMark(cell).noWeight != 0;
+    if (weightless == weightlessRows_.contains(row))
+        return;
+    if (weightless)
+        weightlessRows_.insert(row);
+    else
+        weightlessRows_.remove(row);
+    updateLinkBackNote();
+}
+
+void LinksTab::updateLinkBackNote() {
+    // Label9 counts every link back, as it always has; the tooltip says how many of
+    // them the linking sites keep from passing weight.
+    QLabel *linkBacks = controls_.labels[8];
+    if (wholeValue(linkBacks).isEmpty())
+        return;
+    const QString note = QStringLiteral("其中 %1 个反链不传递权重").arg(weightlessLinkBacks());
+    const QString said = markToolTip(fieldMark(linkBacks));
+    linkBacks->setToolTip(plainToolTip(said.isEmpty() ? note : said + u'\n' + note));
 }
 
 int LinksTab::links() const {
@@ -211,8 +262,8 @@ int LinksTab::links() const {
 }
 
 void LinksTab::updateValidOutput() {
-    const std::optional<double> own = decimalNumber(controls_.labels[4]->text());
-    const std::optional<double> average = decimalNumber(controls_.labels[1]->text());
+    const std::optional<double> own = decimalNumber(wholeValue(controls_.labels[4]));
+    const std::optional<double> average = decimalNumber(wholeValue(controls_.labels[1]));
     controls_.labels[9]->setText(own && average && links() > 0
                                      ? numberText(roundTo2((*own + *average) / links()))
                                      : QString());

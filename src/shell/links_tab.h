@@ -4,12 +4,15 @@
 #include "runs/delivery_channel.h"
 #include "runs/run_ledger.h"
 #include "runs/worker.h"
+#include "runs/worker_gate.h"
 
+#include <QSet>
 #include <memory>
 
 namespace tolvera {
 
 class TForm1;
+struct FigureMark;
 struct LinkControls;
 
 // The friend-link tab at work: the harvest into Client1, the audit of every linked
@@ -30,6 +33,8 @@ public:
     void exportCsv();
 
     std::uint8_t linkStop() const { return linkStop_->load(); }
+    // Link backs (有) that pass no weight: Label9 counts them with the others.
+    int weightlessLinkBacks() const { return static_cast<int>(weightlessRows_.size()); }
     const LinkTable &Client1() const { return client1_; }
 
     void receive(const Delivery &delivery) override;
@@ -42,7 +47,11 @@ signals:
 
 private:
     void reset();
-    void updateValidOutput(); // Label10 from Label5 and Label2, whenever either changes
+    void updateValidOutput();     // Label10 from Label5 and Label2, whenever either changes
+    void noteWeightless(int row); // after the row's link-back cell changed
+    void markWaitingCells(int row, const FigureMark &mark);
+    void closeGate();
+    void updateLinkBackNote(); // Label9's tooltip says how many pass no weight
     int links() const;
 
     TForm1 &form_;
@@ -51,6 +60,8 @@ private:
     std::shared_ptr<StopFlag> linkStop_;
     RunLedger ledger_;
     LinkTable client1_;
+    QSet<int> weightlessRows_;
+    std::shared_ptr<WorkerGate> auditGate_; // the newest audit's
 };
 
 } // namespace tolvera

@@ -9,6 +9,7 @@
 #include "shell/input_texts.h"
 #include "shell/named_control.h"
 #include "shell/picture_button.h"
+#include "shell/shown_value.h"
 #include "shell/tform1.h"
 #include "shell/url_opener.h"
 
@@ -40,12 +41,8 @@ QPixmap pixmapOf(const Picture &picture) {
 
 // A field written anew or cleared carries the mark of what it shows now, or none.
 void setText(QWidget *target, const QString &text, const FigureMark &mark = {}) {
+    showValue(target, text);
     setFieldMark(target, mark);
-    if (auto *box = qobject_cast<QLineEdit *>(target)) {
-        box->setText(text);
-        box->setCursorPosition(0); // a long text shows its start, as the user reads it
-    } else if (auto *label = qobject_cast<QLabel *>(target))
-        label->setText(text);
 }
 
 } // namespace
@@ -168,14 +165,16 @@ void OverviewTab::show(QWidget *target, const Outcome &outcome) {
     const FigureMark mark = FigureMark::of(outcome);
     if (const QString *text = outcome.text()) {
         setText(target, *text, mark);
-    } else if (auto *label = qobject_cast<QLabel *>(target)) {
+        return;
+    }
+    if (target == controls_.Image1) {
         // The thumbnail: a picture, or why there is none.
         if (const Picture *picture = std::get_if<Picture>(&outcome.answer))
-            label->setPixmap(pixmapOf(*picture));
+            controls_.Image1->setPixmap(pixmapOf(*picture));
         else
-            label->clear();
-        setFieldMark(label, mark);
+            controls_.Image1->clear();
     }
+    setFieldMark(target, mark); // a field never asked keeps its text and says why
 }
 
 void OverviewTab::setProgress(int value) {

@@ -123,6 +123,12 @@ void TForm1::collectControls() {
     links_.StringGrid1 = named<QTableWidget>(this, "StringGrid1");
     for (int i = 0; i < 10; ++i)
         links_.labels[i] = label(QStringLiteral("Label%1").arg(i + 1));
+
+    // These show what remote pages say: as text, never as markup whose pictures Qt
+    // would load from the local disk.
+    overview_.Edit5->setTextFormat(Qt::PlainText);
+    for (QLabel *summary : links_.labels)
+        summary->setTextFormat(Qt::PlainText);
 }
 
 void TForm1::formCreate(const Options &options) {

@@ -173,6 +173,26 @@ private slots:
         QVERIFY(!o().BitBtn1->isEnabled());
     }
 
+    // A title is the remote site's to choose: a formula is written defused, and a
+    // title too long to show goes into the file whole.
+    void aTitleThatIsAFormulaOrHugeIsExportedWholeAndDefused() {
+        const QString formula = QStringLiteral("=hyperlink(\"http://evil.localhost/\",\"点我\")");
+        const QString title = formula + QString(200'000, u'x');
+        web->setHomePage("evil.localhost",
+                         Reply{200, "<html><title>" + title.toStdString() + "</title></html>",
+                               "text/html; charset=utf-8"});
+        runSite(web->siteAddress("evil.localhost"));
+
+        const QLineEdit *shown = o().Edit3;
+        QCOMPARE(shown->text().size(), 4096 + 1);
+        QVERIFY(shown->text().startsWith(formula));
+        QVERIFY(shown->text().endsWith(u'…'));
+        QVERIFY(shown->toolTip().contains("200,0"));
+        const QString path = out.filePath("evil.csv");
+        exportThrough(o().Edit3, path);
+        QCOMPARE(rowCaptioned(readBack(path), "查询网站").value(1), u'\'' + title);
+    }
+
     void theAuditGridAndItsSummary() {
         std::vector<fakeweb::FriendSite> sites = {
             {"a.localhost", true, 2}, {"b.localhost", false, 1}, {"down.localhost", true, 1}};
@@ -186,7 +206,7 @@ private slots:
         const QString proposed = exportThrough(l().StringGrid1->viewport(), path);
         QVERIFY(QFileInfo(proposed).fileName().contains("-友情链接-"));
         const QList<QStringList> rows = readBack(path);
-        QCOMPARE(rows.size(), 1 + 3 + 10);
+        QCOMPARE(rows.size(), 1 + 3 + 10 + 1);
         QCOMPARE(rows[0], QStringList({"序号", "链接地址", "谷歌收录", "Pr", "百度收录", "百度快照",
                                        "链接数", "反链", "获取权重", "说明"}));
         for (int row = 0; row < 3; ++row) {
@@ -199,6 +219,10 @@ private slots:
         QCOMPARE(rows[3][9], QString("链接数、反链、获取权重：服务器返回 503")); // one cause, once
         QCOMPARE(rows[4].mid(0, 2), QStringList({"共计链接", "3"}));
         QCOMPARE(rows[13].mid(0, 2), QStringList({"有效输出PR", l().labels[9]->text()}));
+        // Label9 counts the nofollow link back with the others, and says so.
+        QCOMPARE(rows[12].mid(0, 2), QStringList({"有效链接", "1"}));
+        QVERIFY(l().labels[8]->toolTip().contains("其中 1 个反链不传递权重"));
+        QCOMPARE(rows[14].mid(0, 2), QStringList({"不传递权重的反链", "1"}));
         for (const QStringList &row : rows)
             QCOMPARE(row.size(), 10);
     }

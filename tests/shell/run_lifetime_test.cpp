@@ -136,37 +136,36 @@ private slots:
         QCOMPARE(o().RzProgressBar1->value(), 100);
     }
 
-    // A system out of threads: the workers after the refused one are never asked
-    // for, nothing is said, and only a stop gives the buttons back.
+    // A system out of threads: every worker that cannot start says so in its fields,
+    // as this machine's shortage, and the run still ends.
     void aSiteRunWhoseFifthWorkerCannotStart() {
         const std::string domain = web->siteAddress("few.localhost");
         {
             const ThreadStartLimit limit(4);
             test::typeInto(o().Edit1, QString::fromStdString(domain));
             QCOMPARE(test::clickForMessage(o().BitBtn1), QString());
-            QCOMPARE(limit.asked(), 5);
+            QCOMPARE(limit.asked(), 17); // every worker was asked for
         }
+        QTRY_VERIFY_WITH_TIMEOUT(o().BitBtn1->isEnabled(), kRunLimitMs);
         settle();
+        QCOMPARE(form->overviewTab().progress(), 100);
         QCOMPARE(form->findChild<QLineEdit *>("Edit2")->text(),
                  QString::fromStdString("http://" + domain));
         QCOMPARE(form->findChild<QLineEdit *>("Edit6")->text(),
                  QString::number(fakeweb::simulatedAlexaRank(domain)));
         QVERIFY(!o().Image1->pixmap().isNull());
-        QCOMPARE(form->findChild<QLineEdit *>("Edit7")->text(), QString()); // the 5th's
+        const auto *edit7 = form->findChild<QLineEdit *>("Edit7"); // the 5th's
+        QCOMPARE(edit7->text(), QString());
+        QVERIFY(edit7->toolTip().startsWith("本机资源不足"));
         for (int engine = 0; engine < 5; ++engine)
-            for (int row = 0; row < 6; ++row) // Yahoo's time windows are no query: fixed text
-                QCOMPARE(o().counts[engine][row]->text(),
-                         engine == 2 && row >= 2 ? test::expectedCount(engine, row, domain)
-                                                 : QString());
-        QCOMPARE(form->overviewTab().progress(), 5 + 9 + 13 + 8);
-        waitForTicks(form->Timer1(), 2); // ticks pass: nothing gives the button back
-        QVERIFY(!o().BitBtn1->isEnabled());
-
-        QTest::mouseClick(o().Button3, Qt::LeftButton);
-        QTRY_VERIFY(o().BitBtn1->isEnabled());
+            for (int row = 0; row < 2; ++row)
+                QVERIFY2(o().counts[engine][row]->toolTip().startsWith("本机资源不足"),
+                         qPrintable(o().counts[engine][row]->objectName()));
     }
 
-    // Two rows of four never start: the bar stops at half, the share of ended rows.
+    // The own-site workers start first, outside the rows' queue; a row for which no
+    // thread can be made, with no other row left to wait for, is this machine's
+    // shortage: it keeps "...", says why, and counts as ended.
     void anAuditWhoseThirdRowCannotStart() {
         const std::vector<FriendSite> sites = {{"r1.localhost", true, 1},
                                                {"r2.localhost", true, 2},
@@ -174,26 +173,24 @@ private slots:
                                                {"r4.localhost", true, 4}};
         const auto hosts = fakeweb::installLinkAudit(*web, "rows.localhost", sites);
         {
-            // The starter thread, then two row workers.
-            const ThreadStartLimit limit(3);
+            // The starter thread, the six own-site workers, then two row workers.
+            const ThreadStartLimit limit(1 + 6 + 2);
             pages()->setCurrentIndex(1);
             test::typeInto(l().Edit8, QString::fromStdString(web->siteAddress("rows.localhost")));
             QCOMPARE(test::clickForMessage(l().Button4), QString());
-            QTRY_COMPARE(limit.asked(), 4);
+            QTRY_VERIFY_WITH_TIMEOUT(l().RzProgressBar2->value() == 100, kRunLimitMs);
         }
+        QTRY_VERIFY_WITH_TIMEOUT(l().Button4->isEnabled(), kRunLimitMs);
         settle();
         for (int r = 0; r < 2; ++r)
             QCOMPARE(cell(r, 6), test::expectedRow(hosts[r], sites[r]).links);
-        QCOMPARE(cell(2, 2), kWaiting);
-        QCOMPARE(cell(3, 2), kWaiting);
-        for (int n = 3; n <= 8; ++n) // the own-site workers come after the rows: never started
-            QCOMPARE(l().labels[n - 1]->text(), QString());
-        QCOMPARE(l().RzProgressBar2->value(), 50);
-        waitForTicks(form->Timer2(), 2);
-        QVERIFY(!l().Button4->isEnabled());
-
-        QTest::mouseClick(l().Button5, Qt::LeftButton);
-        QTRY_VERIFY(l().Button4->isEnabled());
+        for (int r = 2; r < 4; ++r)
+            for (int column = 2; column < 9; ++column) {
+                QCOMPARE(cell(r, column), kWaiting);
+                QVERIFY(l().StringGrid1->item(r, column)->toolTip().startsWith("本机资源不足"));
+            }
+        for (int n = 3; n <= 8; ++n) // the own-site figures all came
+            QVERIFY2(!l().labels[n - 1]->text().isEmpty(), qPrintable(QString::number(n)));
     }
 };
 

@@ -30,8 +30,8 @@ protected:
 
     // Shown and active, with the vendor panes' loads over: from here on every
     // thread is a run's.
-    void open(int tab = 0) {
-        web = std::make_unique<fakeweb::SimulatedWeb>();
+    void open(int tab = 0, const fakeweb::FakeWeb::Options &webOptions = {}) {
+        web = std::make_unique<fakeweb::SimulatedWeb>(webOptions);
         settingsDir = std::make_unique<QTemporaryDir>();
         form = std::make_unique<TForm1>(TForm1::Options{false, settingsDir->path()});
         form->findChild<QTabWidget *>("RzPageControl1")->setCurrentIndex(tab);
