@@ -8,7 +8,9 @@ set(TOLVERA_APP_ID org.tolvera.Tolvera) # the desktop file's name, as the window
 install(TARGETS tolvera RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TOLVERA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TOLVERA_APP_ID}.metainfo.xml
+configure_file(${CMAKE_CURRENT_LIST_DIR}/${TOLVERA_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/${TOLVERA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${TOLVERA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128)
   install(FILES ${PROJECT_SOURCE_DIR}/src/assets/art/icon_${size}.png

@@ -6,6 +6,8 @@
 // clipped to a box of its own, and `artgen --shapes-only FOLDER` draws every box
 // as a solid key colour instead, so that the shapes around the captions can be
 // checked pixel by pixel on any machine.
+#include "tolvera_version.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -109,7 +111,7 @@ QImage badge(const CaptionPen &pen) {
     p.drawRoundedRect(QRectF(0.5, 0.5, 144, 21), 8, 8);
     p.setFont(artFont(13, true));
     p.setPen(Qt::white);
-    pen.draw(p, {QRect(2, 2, 141, 18), Qt::AlignCenter, QStringLiteral("Tolvera站长工具 V2.03")});
+    pen.draw(p, {QRect(2, 2, 141, 18), Qt::AlignCenter, QStringLiteral("Tolvera站长工具 V" TOLVERA_VERSION)});
     return image;
 }
 

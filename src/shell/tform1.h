@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/settings_file.h"
+#include "tolvera_version.h"
 
 #include <QWidget>
 #include <array>
@@ -25,7 +26,7 @@ class Placeholder;
 class TrayController;
 class VendorPane;
 
-inline const QString kApplicationTitle = QStringLiteral("Tolvera站长工具 V2.03");
+inline const QString kApplicationTitle = QStringLiteral("Tolvera站长工具 V" TOLVERA_VERSION);
 
 // The controls of the site-overview tab, for the runs that fill them.
 struct OverviewControls {
