@@ -2,6 +2,7 @@
 
 #include "shell/caption_backdrop.h"
 #include "shell/picture_button.h"
+#include "shell/two_tone_progress_bar.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -162,14 +163,11 @@ QWidget *label(const ControlRow &row, bool hand) {
 
 QWidget *progressBar(const ControlRow &row) {
     auto *bar = new QProgressBar;
+    TwoToneProgressBar::apply(bar, QColor(8, 211, 239), QColor::fromRgb(row.background));
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setFormat(QStringLiteral("%p %"));
     bar->setAlignment(Qt::AlignCenter);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 0; background: %1; color: "
-                                      "rgb(8, 211, 239); } QProgressBar::chunk { background: "
-                                      "rgb(8, 211, 239); }")
-                           .arg(QColor::fromRgb(row.background).name()));
     return bar;
 }
 
