@@ -21,25 +21,22 @@ InstanceLock::InstanceLock(const QString &name) {
     if (folder.isEmpty())
         return;
     path_ = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0)
+    fd_.reset(::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd_.valid())
         return;
     int rc;
     do
-        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd_.get(), LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
     if (rc == 0) {
         state_ = State::Acquired;
         return;
     }
     state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
-    ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
 }
 
-InstanceLock::~InstanceLock() {
-    if (fd_ >= 0)
-        ::close(fd_); // closing the last descriptor releases the flock
-}
+// Closing the last descriptor, with fd_, releases the flock.
+InstanceLock::~InstanceLock() = default;
 
 } // namespace tolvera

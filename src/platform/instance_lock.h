@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <QString>
 #include <memory>
 
@@ -29,7 +31,7 @@ public:
 
 private:
     QString path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     State state_ = State::Unavailable;
 };
 
