@@ -3,6 +3,7 @@
 #include "fetch/gethtml.h"
 #include "fetch/text.h"
 #include "platform/charset.h"
+#include "platform/percent_byte.h"
 #include "platform/tregexp.h"
 #include "queries/endpoints.h"
 
@@ -34,17 +35,14 @@ const RankEngine kBaiduRank{baiduRankAddress, u"GB2312", u"<font color=\"#008000
 const RankEngine kGoogleRank{googleRankAddress, u"utf-8", u"<font color=\"green\">[^<]+k</font>"};
 
 QString URLencode(const QString &text) {
-    static const char hex[] = "0123456789ABCDEF";
-    QString encoded;
+    QByteArray encoded;
     const QByteArray bytes = encodeGbk(text);
     encoded.reserve(bytes.size() * 3);
     for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        encoded.append(u'%');
-        encoded.append(QLatin1Char(hex[b >> 4]));
-        encoded.append(QLatin1Char(hex[b & 0x0f]));
+        const std::array<char, 3> escaped = percentByte(static_cast<unsigned char>(byte));
+        encoded.append(escaped.data(), escaped.size());
     }
-    return encoded;
+    return QString::fromLatin1(encoded);
 }
 
 QString getph(const QString &site, const QString &address, const QString &keyword,

@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include "platform/percent_byte.h"
 #include "platform/shutdown.h"
 
 #include <arpa/inet.h>
@@ -280,7 +281,6 @@ void setHttpLimits(const HttpLimits &limits) {
 }
 
 QByteArray wireAddress(const QString &address) {
-    static const char hex[] = "0123456789ABCDEF";
     QByteArray wire;
     const QByteArray utf8 = address.toUtf8();
     wire.reserve(utf8.size());
@@ -289,9 +289,8 @@ QByteArray wireAddress(const QString &address) {
         if (isWireSafe(c)) {
             wire.append(ch);
         } else {
-            wire.append('%');
-            wire.append(hex[c >> 4]);
-            wire.append(hex[c & 0x0f]);
+            const std::array<char, 3> escaped = percentByte(c);
+            wire.append(escaped.data(), escaped.size());
         }
     }
     return wire;
