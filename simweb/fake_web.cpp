@@ -1,5 +1,6 @@
 #include "fake_web.h"
 
+#include "page_bytes.h"
 #include "wire_tap.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ void FakeWeb::Impl::answer(const httplib::Request &req, httplib::Response &res) 
             if (req.target.find(part) != std::string::npos)
                 extra += slower;
     }
-    Reply reply = handler ? handler(req) : Reply{404, "<html><body>not found</body></html>"};
+    Reply reply = handler ? handler(req) : Reply{404, kNotFoundBody};
     if (faultNow)
         faultNow(reply);
     if (!waitWhileHeld(req.target) || !wait(extra + reply.latency))

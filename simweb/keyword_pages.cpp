@@ -1,16 +1,10 @@
 #include "keyword_pages.h"
 
-#include "platform/charset.h"
-
-#include <QString>
+#include "page_bytes.h"
 
 namespace fakeweb {
 
 namespace {
-
-std::string gb2312(const std::string &utf8) {
-    return tolvera::encodeGbk(QString::fromStdString(utf8)).toStdString();
-}
 
 struct Entry {
     std::string host;

@@ -1,17 +1,11 @@
 #include "rank_pages.h"
 
-#include "platform/charset.h"
+#include "page_bytes.h"
 #include "service_pages.h"
-
-#include <QString>
 
 namespace fakeweb {
 
 namespace {
-
-std::string gb2312(const std::string &utf8) {
-    return tolvera::encodeGbk(QString::fromStdString(utf8)).toStdString();
-}
 
 std::string greenLine(const std::string &host, const std::string &rest) {
     return "<font color=\"#008000\"><b>" + host + "</b>/" + rest + "</font>";

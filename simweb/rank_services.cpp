@@ -1,5 +1,6 @@
 #include "rank_services.h"
 
+#include "page_bytes.h"
 #include "pictures.h"
 #include "rank_pages.h"
 
@@ -8,15 +9,6 @@
 namespace fakeweb {
 
 namespace {
-
-unsigned long hashOf(const std::string &text) {
-    unsigned long hash = 1469598103934665603UL; // FNV-1a
-    for (const unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211UL;
-    }
-    return hash;
-}
 
 // Alexa links to a site's information page by its name without "www.".
 std::string withoutWww(std::string site) {
@@ -32,15 +24,15 @@ Reply gbPage(std::string body) {
 } // namespace
 
 int simulatedPageRank(const std::string &site) {
-    return static_cast<int>(hashOf("pr:" + site) % 10);
+    return static_cast<int>(fnv1a("pr:" + site) % 10);
 }
 
 long simulatedAlexaRank(const std::string &site) {
-    return 1 + static_cast<long>(hashOf("alexa:" + site) % 2'000'000);
+    return 1 + static_cast<long>(fnv1a("alexa:" + site) % 2'000'000);
 }
 
 std::string simulatedSnapshotDate(const std::string &host) {
-    return "2026-12-0" + std::to_string(1 + hashOf("kz:" + host) % 9);
+    return "2026-12-0" + std::to_string(1 + fnv1a("kz:" + host) % 9);
 }
 
 void installPageRank(FakeWeb &web, std::function<bool(const std::string &)> known) {

@@ -1,19 +1,8 @@
 #include "service_pages.h"
 
-#include "platform/charset.h"
-
-#include <QString>
+#include "page_bytes.h"
 
 namespace fakeweb {
-
-namespace {
-
-std::string gb2312(const std::string &utf8) {
-    const QByteArray bytes = tolvera::encodeGbk(QString::fromStdString(utf8));
-    return bytes.toStdString();
-}
-
-} // namespace
 
 std::string withSeparators(long count) {
     std::string digits = std::to_string(count);

@@ -1,6 +1,7 @@
 #include "simulated_web.h"
 
 #include "keyword_pages.h"
+#include "page_bytes.h"
 #include "platform/charset.h"
 #include "rank_pages.h"
 #include "rank_services.h"
@@ -69,15 +70,6 @@ std::string keywordOf(const std::string &gbkBytes) {
 std::string hostName(const httplib::Request &req) {
     const std::string host = req.get_header_value("Host");
     return host.substr(0, host.rfind(':'));
-}
-
-unsigned long fnv1a(const std::string &text) {
-    unsigned long hash = 1469598103934665603UL;
-    for (const unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211UL;
-    }
-    return hash;
 }
 
 // Splits "site:example.com" into its operator ("site") and the domain.
@@ -235,7 +227,7 @@ SimulatedWeb::SimulatedWeb(const FakeWeb::Options &options)
         installHomePage(*web);
     installVendorPages(server(tolvera::EP_VENDOR_AD));
     homePages_->otherwise = Reply{200, homePage(kSimulatedHomeTitle), "text/html; charset=utf-8"};
-    robotsFiles_->otherwise = Reply{404, "<html><body>not found</body></html>"};
+    robotsFiles_->otherwise = Reply{404, kNotFoundBody};
     sites_->route("/", [pages = homePages_](const httplib::Request &req) {
         return pages->find(hostName(req));
     });
