@@ -74,6 +74,8 @@ QString describeFailure(const Failure &failure) {
         return QStringLiteral("本机资源不足（打开的文件、线程或内存用尽），没能查询");
     case FailureKind::NotStarted:
         return QStringLiteral("未启动：查询已停止");
+    case FailureKind::InternalError:
+        return QStringLiteral("内部错误");
     case FailureKind::Undecodable:
         return QStringLiteral("无法识别页面的字符集");
     case FailureKind::HttpStatus:

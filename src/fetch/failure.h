@@ -27,6 +27,7 @@ enum class FailureKind {
     // Nothing was asked:
     LocalShortage, // this machine ran out of descriptors, threads or memory
     NotStarted,    // the run was stopped before this worker's turn came
+    InternalError, // a fault of the program's own ended the query
 };
 
 struct Failure {

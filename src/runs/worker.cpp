@@ -2,16 +2,33 @@
 
 #include "runs/worker_threads.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace tolvera {
 
 namespace {
+
+// A query never raises; one that does anyway is a fault of the program's own. The
+// figure says so, the fault goes to standard error, and the worker goes on, so that
+// its row still counts and the bar still ends.
+Outcome ask(const WorkerRow &row, const WorkerStep &step, const WorkerInput &input) {
+    try {
+        return step.ask(input);
+    } catch (const std::exception &fault) {
+        std::fprintf(stderr, "tolvera: %s, %s: %s\n", row.name, step.target, fault.what());
+    }
+    Outcome failed;
+    failed.failure = {FailureKind::InternalError};
+    return failed;
+}
 
 void runSteps(const WorkerRow &row, const std::vector<WorkerStep> &steps, const WorkerInput &input,
               WorkerSink &sink) {
     for (const WorkerStep &step : steps) {
         if (row.stopTest == StopTest::BeforeEachStep && sink.stopRequested())
             continue;
-        sink.deliver(step, step.ask(input));
+        sink.deliver(step, ask(row, step, input));
     }
 }
 
@@ -23,6 +40,13 @@ void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink)
     runSteps(row, row.steps, input, sink);
     sink.finish(row.share);
     runSteps(row, row.afterwards, input, sink);
+}
+
+bool tickEndsRun(bool barFull, StopFlag &stop) {
+    if (!barFull && stop.load() != 1)
+        return false;
+    stop.store(0);
+    return true;
 }
 
 void reportNotRun(const WorkerRow &row, WorkerSink &sink, const Failure &why) {

@@ -59,6 +59,11 @@ public:
 // hands over its share, then runs the steps that come afterwards.
 void runWorker(const WorkerRow &row, const WorkerInput &input, WorkerSink &sink);
 
+// One tick of a tab's supervising timer: a run is over for the window once its bar
+// is full or a stop has been asked for. True when the tab's start buttons come
+// back; the stop request is cleared then, so it lives until the next tick.
+bool tickEndsRun(bool barFull, StopFlag &stop);
+
 // What the sink of a worker that never ran hears: each step's target gets the
 // cause alone (its field keeps what it shows), then the share, so that the run
 // still ends with every figure accounted for.

@@ -138,13 +138,8 @@ void LinksTab::closeGate() {
 }
 
 void LinksTab::Timer2Timer() {
-    if (controls_.RzProgressBar2->value() == 100) {
-        linkStop_->store(0);
+    if (tickEndsRun(controls_.RzProgressBar2->value() == 100, *linkStop_))
         controls_.Button4->setEnabled(true);
-    } else if (linkStop_->load() == 1) {
-        controls_.Button4->setEnabled(true);
-        linkStop_->store(0);
-    }
 }
 
 void LinksTab::reset() {

@@ -116,14 +116,9 @@ void OverviewTab::BitBtn2Click() {
 }
 
 void OverviewTab::Timer1Timer() {
-    if (progress_ >= 100) {
-        siteStop_->store(0);
+    if (tickEndsRun(progress_ >= 100, *siteStop_)) {
         controls_.BitBtn1->setEnabled(true);
         controls_.BitBtn2->setEnabled(true);
-    } else if (siteStop_->load() == 1) {
-        controls_.BitBtn1->setEnabled(true);
-        controls_.BitBtn2->setEnabled(true);
-        siteStop_->store(0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "runs/worker.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ public:
         return stop;
     }
     void deliver(const WorkerStep &step, Outcome outcome) override {
-        log.push_back(std::string(step.target) + "=" + outcome.text()->toStdString());
+        const std::string said = outcome.text() ? outcome.text()->toStdString()
+                                                : describeFailure(outcome.failure).toStdString();
+        log.push_back(std::string(step.target) + "=" + said);
     }
     void finish(int share) override { log.push_back("share " + std::to_string(share)); }
 
@@ -90,6 +93,18 @@ TEST(Worker, StepsAfterwardsComeAfterTheShareUnderTheSameStopTest) {
         runWorker(row(c.test), {"s", "k"}, sink);
         EXPECT_EQ(sink.log, c.expected) << c.name;
     }
+}
+
+Outcome fault(const WorkerInput &) {
+    throw std::logic_error("a query raised");
+}
+
+// A query that raises anyway fails its own figure; the rest of the worker goes on.
+TEST(Worker, AFaultOfTheProgramFailsItsFigureAndTheWorkerGoesOn) {
+    const WorkerRow faulty{"Tthread", StopTest::None, {{"A", echo}, {"B", fault}, {"C", echo}}, 5};
+    RecordingSink sink({});
+    runWorker(faulty, {"s", "k"}, sink);
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"A=s/k", "B=内部错误", "C=s/k", "share 5"}));
 }
 
 } // namespace
