@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <vector>
 
@@ -34,7 +35,20 @@ Rgb jpegPictureColour(int x, int y, int width, int height) {
             static_cast<unsigned char>(255 * y / std::max(1, height - 1)), 128};
 }
 
-std::string jpegPicture(int width, int height, bool progressive) {
+namespace {
+
+// What a picture is made of before compression: its pixels, a row after another.
+struct Raster {
+    int width;
+    int height;
+    int components; // 3: RGB; 1: grey
+    std::vector<unsigned char> pixels;
+};
+
+// Compresses the raster; `configure` sets what the picture needs beyond libjpeg's
+// defaults (quality, progression, a scan script).
+std::string compress(const Raster &raster,
+                     const std::function<void(jpeg_compress_struct &)> &configure) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     // The compressor fails only on bad parameters, which are ours: libjpeg's own
@@ -46,24 +60,48 @@ std::string jpegPicture(int width, int height, bool progressive) {
     unsigned char *buffer = nullptr; // malloc'ed by libjpeg, ours to free
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = static_cast<JDIMENSION>(raster.width);
+    info.image_height = static_cast<JDIMENSION>(raster.height);
+    info.input_components = raster.components;
+    info.in_color_space = raster.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&info);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> pixels = gradient(width, height);
+    const size_t stride =
+        static_cast<size_t>(raster.width) * static_cast<size_t>(raster.components);
+    std::vector<unsigned char> pixels = raster.pixels; // libjpeg takes rows it may not keep
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = pixels.data() + static_cast<size_t>(info.next_scanline) * width * 3;
+        JSAMPROW row = pixels.data() + static_cast<size_t>(info.next_scanline) * stride;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     std::string bytes(reinterpret_cast<const char *>(buffer), size);
     std::free(buffer);
     return bytes;
+}
+
+} // namespace
+
+std::string jpegPicture(int width, int height, bool progressive) {
+    return compress({width, height, 3, gradient(width, height)},
+                    [progressive](jpeg_compress_struct &info) {
+                        jpeg_set_quality(&info, 90, TRUE);
+                        if (progressive)
+                            jpeg_simple_progression(&info);
+                    });
+}
+
+std::string twoScanGreyJpeg(int width, int height) {
+    Raster raster{width, height, 1, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            raster.pixels.push_back(static_cast<unsigned char>((x * 255 / width + y * 64) & 0xff));
+    return compress(raster, [](jpeg_compress_struct &info) {
+        // Components, component indexes, Ss, Se, Ah, Al.
+        static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+        info.scan_info = script;
+        info.num_scans = 2;
+    });
 }
 
 std::string pngPicture() {

@@ -16,6 +16,11 @@ struct Rgb {
 };
 Rgb jpegPictureColour(int x, int y, int width, int height);
 
+// A grey progressive picture in two scans: every DC coefficient at full precision,
+// then every AC coefficient. A DC-first scan sets its coefficients rather than
+// adding to them, so a copy of it right behind it leaves the picture as it was.
+std::string twoScanGreyJpeg(int width, int height);
+
 std::string pngPicture(); // 2 by 2 pixels
 std::string gifPicture(); // 1 by 1 pixel
 

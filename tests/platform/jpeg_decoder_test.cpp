@@ -2,9 +2,7 @@
 #include "pictures.h"
 #include "platform/jpeg_decoder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <random>
 
 using tolvera::decodeJpeg;
@@ -103,48 +101,6 @@ TEST(JpegDecoder, SurvivesTruncatedCorruptAndRandomBodies) {
     }
 }
 
-struct CompressGuard {
-    jpeg_compress_struct *info;
-    ~CompressGuard() { jpeg_destroy_compress(info); }
-};
-
-// A grey progressive picture in two scans: every DC coefficient at full precision,
-// then every AC coefficient. A DC-first scan sets its coefficients rather than
-// adding to them, so a copy of it right behind it leaves the picture as it was.
-std::string twoScanGreyJpeg(int width, int height) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors); // a fault here is the fixture's: exit is right
-    jpeg_create_compress(&info);
-    const CompressGuard guard{&info};
-    unsigned char *buffer = nullptr; // malloc'ed by libjpeg, ours to free
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    // Components, component indexes, Ss, Se, Ah, Al.
-    static const jpeg_scan_info script[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-    info.scan_info = script;
-    info.num_scans = 2;
-    jpeg_start_compress(&info, TRUE);
-    std::string pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels += static_cast<char>((x * 255 / width + y * 64) & 0xff);
-    while (info.next_scanline < info.image_height) {
-        auto *row = reinterpret_cast<JSAMPROW>(pixels.data()) +
-                    static_cast<size_t>(info.next_scanline) * static_cast<size_t>(width);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char *>(buffer), size);
-    std::free(buffer);
-    return bytes;
-}
-
 // The file with its first scan (the SOS marker, its header and its entropy-coded
 // data) `copies` times in a row. The headers before it are walked by their lengths,
 // so a table byte that looks like a marker cannot mislead the cut.
@@ -168,7 +124,7 @@ std::string withFirstScanRepeated(const std::string &jpeg, int copies) {
 // Each scan costs libjpeg a pass before the first row comes out, and repeating a
 // scan of a dozen bytes is accepted without a warning: the decoder counts scans.
 TEST(JpegDecoder, RefusesBodiesOfTooManyScans) {
-    const std::string plain = twoScanGreyJpeg(24, 16);
+    const std::string plain = fakeweb::twoScanGreyJpeg(24, 16);
     const auto reference = decodeJpeg(bytes(plain));
     ASSERT_TRUE(reference);
     ASSERT_EQ(reference->width, 24);
