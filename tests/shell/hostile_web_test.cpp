@@ -134,6 +134,34 @@ private slots:
             QVERIFY2(request.target.find("/admin") == std::string::npos, request.target.c_str());
     }
 
+    // A linked site whose home page holds a quarter million links and whose robots.txt
+    // runs to 600,000 lines (7 MiB): its row ends like any other, with its count, its
+    // link back and the robots.txt's verdict on it.
+    void aHugeLinkedPageAndRobotsTxtEndTheirRow() {
+        open(1);
+        const std::string shop = web->siteAddress("shop.localhost");
+        fakeweb::installLinkAudit(*web, "shop.localhost", {{"huge.localhost"}});
+        std::string page;
+        for (int i = 0; i < 250'000; ++i)
+            page += "<a href=http://p" + std::to_string(i) + ".example.net/>x</a>\n";
+        page += "<a href=\"http://" + shop + "/\">back</a>";
+        web->setHomePage("huge.localhost", Reply{200, page, "text/html; charset=utf-8"});
+        std::string robots;
+        for (int i = 0; i < 300'000; ++i)
+            robots += "User-agent: *\n";
+        for (int i = 0; i < 300'000; ++i)
+            robots += "Disallow: /\n";
+        web->setRobotsTxt("huge.localhost", Reply{200, robots, "text/plain"});
+        runAudit(shop);
+
+        // The link back counts among the links.
+        QVERIFY2(cell(0, kLinksColumn)->text() == "250001",
+                 qPrintable(cell(0, kLinksColumn)->text() + cell(0, kLinksColumn)->toolTip()));
+        QCOMPARE(cell(0, kLinkBackColumn)->text(), QString("有"));
+        QVERIFY2(cell(0, kLinkBackColumn)->toolTip().contains("robots.txt 禁止抓取"),
+                 qPrintable(cell(0, kLinkBackColumn)->toolTip()));
+    }
+
     // Rows still waiting for their turn when 停止 is pressed never start: they keep
     // "...", say why, and count as ended, so the bar reaches 100.
     void aStopLeavesQueuedRowsUnstartedAndEndsTheAudit() {
