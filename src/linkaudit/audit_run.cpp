@@ -41,17 +41,6 @@ Outcome robotsRules(const WorkerInput &in) {
     return outcome;
 }
 
-// The row worker's steps name the link table's fields; each goes to its column.
-struct StepColumn {
-    const char *field;
-    AuditColumn column;
-};
-constexpr StepColumn kStepColumns[] = {
-    {"ggsl", kGoogleColumn},
-    {"Pr", kPageRankColumn},
-    {"bdsl", kBaiduColumn},
-    {"bdkz", kSnapshotColumn},
-};
 // A page with plain http links that the harvest left out (its own, the portals')
 // counts 0 links for real; one without any may be a page that blocked the question.
 bool linksElsewhere(const QString &page) {
@@ -61,8 +50,7 @@ bool linksElsewhere(const QString &page) {
     return false;
 }
 
-constexpr char kLinkCountStep[] = "lzs";
-constexpr char kRobotsStep[] = "robots.txt";
+using F = FigureId;
 
 } // namespace
 
@@ -118,26 +106,26 @@ QStringList noWeightTexts(unsigned reasons) {
 const WorkerRow &linkRowWorker() {
     static const WorkerRow row = {"Tthread20",
                                   StopTest::BeforeEachStep,
-                                  {{"ggsl", count<CQ_GOOGLE_SITE>},
-                                   {"Pr", pageRank},
-                                   {"bdsl", count<CQ_BAIDU_SITE>},
-                                   {"bdkz", snapshotDate},
-                                   {kLinkCountStep, linkCount}},
+                                  {{F::RowGoogleCount, count<CQ_GOOGLE_SITE>},
+                                   {F::RowPageRank, pageRank},
+                                   {F::RowBaiduCount, count<CQ_BAIDU_SITE>},
+                                   {F::RowBaiduSnapshot, snapshotDate},
+                                   {F::RowLinkCount, linkCount}},
                                   0,
                                   // Once per linked host, after the bar has moved on.
-                                  {{kRobotsStep, robotsRules}}};
+                                  {{F::RowNoWeightReason, robotsRules}}};
     return row;
 }
 
 const std::vector<WorkerRow> &ownSiteWorkers() {
     constexpr StopTest kStop = StopTest::AtStart;
     static const std::vector<WorkerRow> rows = {
-        {"Tthread21", kStop, {{"Label3", count<CQ_GOOGLE_SITE>}}, 0},
-        {"Tthread22", kStop, {{"Label4", count<CQ_GOOGLE_LINK>}}, 0},
-        {"Tthread23", kStop, {{"Label5", pageRank}}, 0},
-        {"Tthread24", kStop, {{"Label6", count<CQ_BAIDU_SITE>}}, 0},
-        {"Tthread25", kStop, {{"Label7", count<CQ_BAIDU_DOMAIN>}}, 0},
-        {"Tthread26", kStop, {{"Label8", snapshotDate}}, 0},
+        {"Tthread21", kStop, {{F::OwnGoogleSite, count<CQ_GOOGLE_SITE>}}, 0},
+        {"Tthread22", kStop, {{F::OwnGoogleLinks, count<CQ_GOOGLE_LINK>}}, 0},
+        {"Tthread23", kStop, {{F::OwnPageRank, pageRank}}, 0},
+        {"Tthread24", kStop, {{F::OwnBaiduSite, count<CQ_BAIDU_SITE>}}, 0},
+        {"Tthread25", kStop, {{F::OwnBaiduDomain, count<CQ_BAIDU_DOMAIN>}}, 0},
+        {"Tthread26", kStop, {{F::OwnSnapshot, snapshotDate}}, 0},
     };
     return rows;
 }
@@ -156,31 +144,32 @@ AuditRowSink::AuditRowSink(std::shared_ptr<DeliveryChannel> channel,
 void AuditRowSink::notRun(const Failure &why) {
     Outcome cause;
     cause.failure = why;
-    channel_->post({run_, QStringLiteral("StringGrid1"), row_, kWholeRow, std::move(cause), 0});
+    channel_->post(Delivery::wholeRow(run_, row_, std::move(cause)));
     finish(0);
 }
 
-void AuditRowSink::postCell(AuditColumn column, Outcome outcome) {
-    channel_->post({run_, QStringLiteral("StringGrid1"), row_, column, std::move(outcome), 0});
+void AuditRowSink::postCell(FigureId cell, Outcome outcome) {
+    channel_->post(Delivery::cell(run_, row_, cell, std::move(outcome)));
 }
 
 void AuditRowSink::deliver(const WorkerStep &step, Outcome outcome) {
-    if (qstrcmp(step.target, kRobotsStep) == 0) {
-        // Only a link back can pass weight, so only a link back can fail to.
+    switch (step.figure) {
+    case F::RowNoWeightReason:
+        // Only a link back can pass weight, so only a link back can fail to: the
+        // reasons go to the link-back cell.
         if (linksBack_ && outcome.noWeight != 0)
-            postCell(kLinkBackColumn, std::move(outcome));
+            postCell(F::RowLinkBack, std::move(outcome));
         return;
-    }
-    if (qstrcmp(step.target, kLinkCountStep) == 0) {
+    case F::RowLinkCount:
         takeLinkCount(outcome);
         return;
+    case F::RowPageRank:
+        pageRank_ = outcome.text() ? *outcome.text() : QString();
+        break;
+    default:
+        break;
     }
-    const QString text = outcome.text() ? *outcome.text() : QString();
-    for (const StepColumn &step_column : kStepColumns)
-        if (qstrcmp(step.target, step_column.field) == 0)
-            postCell(step_column.column, outcome);
-    if (qstrcmp(step.target, "Pr") == 0)
-        pageRank_ = text;
+    postCell(step.figure, std::move(outcome));
 }
 
 void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
@@ -196,10 +185,10 @@ void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
         return outcome;
     };
     linksBack_ = trimControls(mark) == kLinksBack;
-    postCell(kLinksColumn, cell(count));
+    postCell(F::RowLinkCount, cell(count));
     Outcome markCell = cell(mark);
     markCell.noWeight = linksBack_ ? countAndMark.noWeight : 0;
-    postCell(kLinkBackColumn, std::move(markCell));
+    postCell(F::RowLinkBack, std::move(markCell));
 
     // Both read before anything else: a row whose PageRank is a failure text passes
     // on no weight and is not counted as a link back, whatever its mark says.
@@ -211,10 +200,10 @@ void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
         // A weight of 0 from a failed link count carries the count's cause.
         Outcome zero = cell(QStringLiteral("0"));
         zero.address.clear();
-        postCell(kWeightColumn, std::move(zero));
+        postCell(F::RowWeight, std::move(zero));
     } else if (*n > 0) {
         const double weight = roundTo2(static_cast<double>(*pr) / static_cast<double>(*n));
-        postCell(kWeightColumn, numberText(weight));
+        postCell(F::RowWeight, numberText(weight));
         const std::lock_guard guard(tally_->linkLock);
         tally_->linkWeightSum += weight;
     }
@@ -230,11 +219,10 @@ void AuditRowSink::finish(int) {
     const std::lock_guard guard(tally_->linkLock);
     const int done = ++tally_->linkDone;
     const double average = roundTo2(tally_->linkWeightSum / links_);
-    channel_->post({run_, QStringLiteral("Label2"), -1, -1, numberText(average), 0});
-    channel_->post(
-        {run_, QStringLiteral("Label9"), -1, -1, QString::number(tally_->linkBackCount), 0});
+    channel_->post(Delivery::of(run_, F::AveragePageRank, numberText(average)));
+    channel_->post(Delivery::of(run_, F::LinkBacks, QString::number(tally_->linkBackCount)));
     const int percent = std::min(100, static_cast<int>(static_cast<double>(done) / links_ * 100.0));
-    channel_->post({run_, QStringLiteral("RzProgressBar2"), -1, -1, {}, percent});
+    channel_->post(Delivery::bar(run_, percent));
 }
 
 namespace {

@@ -81,7 +81,7 @@ public:
     void notRun(const Failure &why);
 
 private:
-    void postCell(AuditColumn column, Outcome outcome);
+    void postCell(FigureId cell, Outcome outcome);
     void takeLinkCount(const Outcome &countAndMark);
 
     std::shared_ptr<DeliveryChannel> channel_;
@@ -94,10 +94,6 @@ private:
     bool linksBack_ = false;      // the link-back cell says "有"
     WorkerGate::Slot slot_;       // given back when the worker's thread lets go of it
 };
-
-// A delivery for a whole row (column kWholeRow): every cell that still waits takes
-// the outcome's cause and keeps its text.
-inline constexpr int kWholeRow = -1;
 
 // Starts the own-site workers at once, then the row workers, one per host in grid
 // order, as the gate lets them in, from a thread of their own; returns at once.

@@ -49,10 +49,12 @@ Outcome googlePosition(const WorkerInput &in) {
     return rankFinding(kGoogleRank, in.site, in.keyword);
 }
 
-// A count step: the row's own field is where its count goes.
+// A count step: the count is the row's own figure.
 template <CountQuery row> WorkerStep countStep() {
-    return {countRow(row).field, count<row>};
+    return {figureOf(row), count<row>};
 }
+
+using F = FigureId;
 
 constexpr StopTest kStop = StopTest::AtStart;
 
@@ -60,13 +62,13 @@ constexpr StopTest kStop = StopTest::AtStart;
 
 const std::vector<WorkerRow> &siteWorkers() {
     static const std::vector<WorkerRow> rows = {
-        {"Tthread1", kStop, {{"Edit2", queriedDomain}}, 5},
-        {"Tthread2", StopTest::None, {{"Edit3", title}}, 9},
-        {"Tthread3", kStop, {{"Image1", getwebjpg}}, 13},
-        {"Tthread4", kStop, {{"Edit6", worldRank}}, 8},
+        {"Tthread1", kStop, {{F::Domain, queriedDomain}}, 5},
+        {"Tthread2", StopTest::None, {{F::Title, title}}, 9},
+        {"Tthread3", kStop, {{F::Thumbnail, getwebjpg}}, 13},
+        {"Tthread4", kStop, {{F::WorldRank, worldRank}}, 8},
         {"Tthread5", kStop, {countStep<CQ_CHINARANK>()}, 5},
-        {"Tthread6", kStop, {{"Edit4", pageRank}}, 5},
-        {"Tthread7", kStop, {{"Edit5", sogouRank}}, 5},
+        {"Tthread6", kStop, {{F::PageRank, pageRank}}, 5},
+        {"Tthread7", kStop, {{F::SogouRank, sogouRank}}, 5},
         {"Tthread8",
          kStop,
          {countStep<CQ_BAIDU_SITE>(), countStep<CQ_BAIDU_SITE_DAY>(),
@@ -103,8 +105,8 @@ const std::vector<WorkerRow> &siteWorkers() {
 
 const std::vector<WorkerRow> &keywordWorkers() {
     static const std::vector<WorkerRow> rows = {
-        {"Tthread18", kStop, {{"TXTBDPH1", baiduPosition}}, 50},
-        {"Tthread19", kStop, {{"TXTGGPH1", googlePosition}}, 50},
+        {"Tthread18", kStop, {{F::BaiduPosition, baiduPosition}}, 50},
+        {"Tthread19", kStop, {{F::GooglePosition, googlePosition}}, 50},
     };
     return rows;
 }

@@ -21,9 +21,9 @@ public:
     void deliver(const WorkerStep &step, Outcome outcome) override {
         // Nothing to show and nothing to say about it: the field stays as it is.
         if (!std::holds_alternative<std::monostate>(outcome.answer) || outcome.failure.failed())
-            channel_->post({run_, QString::fromLatin1(step.target), -1, -1, std::move(outcome), 0});
+            channel_->post(Delivery::of(run_, step.figure, std::move(outcome)));
     }
-    void finish(int share) override { channel_->post({run_, QString(), -1, -1, {}, share}); }
+    void finish(int share) override { channel_->post(Delivery::shareOf(run_, share)); }
 
 private:
     std::shared_ptr<DeliveryChannel> channel_;

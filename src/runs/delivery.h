@@ -2,6 +2,7 @@
 
 #include "fetch/finding.h"
 #include "platform/jpeg_decoder.h"
+#include "records/figure_id.h"
 
 #include <QString>
 #include <variant>
@@ -44,17 +45,40 @@ struct RunTicket {
     unsigned serial = 0;
 };
 
-// One hand-over from a worker to the window's thread: an answer for a target, or
-// a progress share (target empty), or a bar's new value (target the bar). An
-// outcome without an answer carries marks only: why the thumbnail is missing, or a
-// link back's reasons found after its text.
+// One hand-over from a worker to the window's thread. Workers name figures, never
+// controls: the window decides where a figure shows.
+enum class DeliveryKind {
+    Figure,   // an outcome for `figure` (an audit row's cell when `row` >= 0)
+    WholeRow, // a cause for every figure of audit row `row` still waiting for one
+    Share,    // a progress share of the overview's bar
+    Bar,      // the audit bar's new value
+};
+
+// An outcome without an answer carries marks only: why the thumbnail is missing,
+// or a link back's reasons found after its text.
 struct Delivery {
     RunTicket run;
-    QString target;  // the control's name, e.g. "TXTBD1", "StringGrid1"
-    int row = -1;    // for a grid cell: its row (0 is the first link)
-    int column = -1; // and its column
+    DeliveryKind kind = DeliveryKind::Share;
+    FigureId figure = FigureId::None;
+    int row = -1; // an audit row: 0 is the first link
     Outcome outcome;
-    int share = 0;
+    int share = 0; // a Share's share, a Bar's value
+
+    static Delivery of(RunTicket run, FigureId figure, Outcome outcome) {
+        return {run, DeliveryKind::Figure, figure, -1, std::move(outcome), 0};
+    }
+    static Delivery cell(RunTicket run, int row, FigureId figure, Outcome outcome) {
+        return {run, DeliveryKind::Figure, figure, row, std::move(outcome), 0};
+    }
+    static Delivery wholeRow(RunTicket run, int row, Outcome cause) {
+        return {run, DeliveryKind::WholeRow, FigureId::None, row, std::move(cause), 0};
+    }
+    static Delivery shareOf(RunTicket run, int share) {
+        return {run, DeliveryKind::Share, FigureId::None, -1, {}, share};
+    }
+    static Delivery bar(RunTicket run, int value) {
+        return {run, DeliveryKind::Bar, FigureId::None, -1, {}, value};
+    }
 };
 
 } // namespace tolvera

@@ -16,7 +16,8 @@ Outcome ask(const WorkerRow &row, const WorkerStep &step, const WorkerInput &inp
     try {
         return step.ask(input);
     } catch (const std::exception &fault) {
-        std::fprintf(stderr, "tolvera: %s, %s: %s\n", row.name, step.target, fault.what());
+        std::fprintf(stderr, "tolvera: %s, %s: %s\n", row.name, figureInfo(step.figure).key,
+                     fault.what());
     }
     Outcome failed;
     failed.failure = {FailureKind::InternalError};

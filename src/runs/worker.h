@@ -21,9 +21,9 @@ struct WorkerInput {
     QString keyword; // the keyword ranking's keyword; the audit's own address
 };
 
-// One query of a worker and the target its answer goes to.
+// One query of a worker and the figure its answer is.
 struct WorkerStep {
-    const char *target;
+    FigureId figure;
     Outcome (*ask)(const WorkerInput &input);
 };
 

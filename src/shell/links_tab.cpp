@@ -5,6 +5,7 @@
 #include "linkaudit/audit_run.h"
 #include "linkaudit/harvest.h"
 #include "shell/csv_export.h"
+#include "shell/figure_controls.h"
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/picture_button.h"
@@ -187,37 +188,58 @@ void LinksTab::StringGrid1DblClick(int row, int column) {
 }
 
 void LinksTab::receive(const Delivery &delivery) {
-    if (!ledger_.isCurrent(delivery.run) || delivery.target.isEmpty())
+    if (!ledger_.isCurrent(delivery.run) || delivery.kind == DeliveryKind::Share)
         return; // a newer audit owns the tab now; own-site workers take no part in the bar
-    const QString *text = delivery.outcome.text();
-    if (delivery.target == QLatin1String("StringGrid1")) {
-        QTableWidget *grid = controls_.StringGrid1;
-        if (delivery.row < 0 || delivery.row >= grid->rowCount())
-            return;
-        if (delivery.column == kWholeRow)
-            markWaitingCells(delivery.row, FigureMark::of(delivery.outcome));
-        else if (text)
-            setCell(grid, delivery.row, delivery.column, *text, FigureMark::of(delivery.outcome));
-        else if (QTableWidgetItem *cell = grid->item(delivery.row, delivery.column))
-            addToCellMark(cell, delivery.outcome.noWeight); // a later reason for its value
-        if (delivery.column == kLinkBackColumn)
-            noteWeightless(delivery.row);
-    } else if (delivery.target == QLatin1String("RzProgressBar2")) {
+    switch (delivery.kind) {
+    case DeliveryKind::Bar: {
         // Summaries arrive in the order they were made; the bar never goes back.
         QProgressBar *bar = controls_.RzProgressBar2;
         bar->setValue(std::max(bar->value(), delivery.share));
-    } else if (QLabel *label = form_.findChild<QLabel *>(delivery.target)) {
-        if (!text) {
-            setFieldMark(label, FigureMark::of(delivery.outcome)); // why it has no figure
-        } else {
-            showValue(label, *text);
-            setFieldMark(label, FigureMark::of(delivery.outcome));
-            if (label == controls_.labels[1] || label == controls_.labels[4])
-                updateValidOutput();
-            if (label == controls_.labels[8])
-                updateLinkBackNote();
-        }
+        return;
     }
+    case DeliveryKind::WholeRow:
+        if (delivery.row >= 0 && delivery.row < links())
+            markWaitingCells(delivery.row, FigureMark::of(delivery.outcome));
+        return;
+    case DeliveryKind::Figure:
+        if (delivery.row >= 0)
+            showCell(delivery.row, delivery.figure, delivery.outcome);
+        else
+            showSummary(delivery.figure, delivery.outcome);
+        return;
+    case DeliveryKind::Share:
+        return;
+    }
+}
+
+void LinksTab::showCell(int row, FigureId figure, const Outcome &outcome) {
+    QTableWidget *grid = controls_.StringGrid1;
+    const int column = columnOf(figure);
+    if (row >= grid->rowCount() || column < 0)
+        return;
+    if (const QString *text = outcome.text())
+        setCell(grid, row, column, *text, FigureMark::of(outcome));
+    else if (QTableWidgetItem *cell = grid->item(row, column))
+        addToCellMark(cell, outcome.noWeight); // a later reason for its value
+    if (column == kLinkBackColumn)
+        noteWeightless(row);
+}
+
+void LinksTab::showSummary(FigureId figure, const Outcome &outcome) {
+    auto *label = form_.findChild<QLabel *>(controlOf(figure));
+    if (!label)
+        return;
+    const QString *text = outcome.text();
+    if (!text) {
+        setFieldMark(label, FigureMark::of(outcome)); // why it has no figure
+        return;
+    }
+    showValue(label, *text);
+    setFieldMark(label, FigureMark::of(outcome));
+    if (figure == FigureId::AveragePageRank || figure == FigureId::OwnPageRank)
+        updateValidOutput();
+    if (figure == FigureId::LinkBacks)
+        updateLinkBackNote();
 }
 
 void LinksTab::markWaitingCells(int row, const FigureMark &mark) {

@@ -50,6 +50,8 @@ private:
     void updateValidOutput();     // Label10 from Label5 and Label2, whenever either changes
     void noteWeightless(int row); // after the row's link-back cell changed
     void markWaitingCells(int row, const FigureMark &mark);
+    void showCell(int row, FigureId figure, const Outcome &outcome);
+    void showSummary(FigureId figure, const Outcome &outcome);
     void closeGate();
     void updateLinkBackNote(); // Label9's tooltip says how many pass no weight
     int links() const;

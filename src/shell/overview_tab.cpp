@@ -5,6 +5,7 @@
 #include "overview/site_workers.h"
 #include "runs/channel_sink.h"
 #include "shell/csv_export.h"
+#include "shell/figure_controls.h"
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/named_control.h"
@@ -27,11 +28,15 @@ namespace tolvera {
 
 namespace {
 
-// The fields a site run empties; the time-window cells keep the last run's values
-// until they are overwritten.
-constexpr const char *kSiteFields[] = {"TXTBD1", "TXTBD2", "TXTGG1", "TXTGG2", "TXTYH1", "TXTYH2",
-                                       "TXTSG1", "TXTSG2", "TXTYD1", "TXTYD2", "Edit2",  "Edit3",
-                                       "Edit4",  "Edit5",  "Edit6",  "Edit7"};
+// The figures whose fields a site run empties; the time-window cells keep the last
+// run's values until they are overwritten.
+constexpr FigureId kClearedFigures[] = {
+    figureOf(CQ_BAIDU_SITE),  figureOf(CQ_BAIDU_DOMAIN), figureOf(CQ_GOOGLE_SITE),
+    figureOf(CQ_GOOGLE_LINK), figureOf(CQ_YAHOO_SITE),   figureOf(CQ_YAHOO_LINK),
+    figureOf(CQ_SOGOU_SITE),  figureOf(CQ_SOGOU_LINK),   figureOf(CQ_YOUDAO_SITE),
+    figureOf(CQ_YOUDAO_LINK), FigureId::Domain,          FigureId::Title,
+    FigureId::PageRank,       FigureId::SogouRank,       FigureId::WorldRank,
+    figureOf(CQ_CHINARANK)};
 
 QPixmap pixmapOf(const Picture &picture) {
     const QImage image(reinterpret_cast<const uchar *>(picture.rgb.constData()), picture.width,
@@ -56,8 +61,7 @@ OverviewTab::OverviewTab(TForm1 &form)
     for (const auto *rows : {&siteWorkers(), &keywordWorkers()})
         for (const WorkerRow &row : *rows)
             for (const WorkerStep &step : row.steps)
-                targets_.insert(QLatin1String(step.target),
-                                named(&form, QLatin1String(step.target)));
+                fields_.insert(step.figure, named(&form, controlOf(step.figure)));
     for (const QString &name : launcherControls())
         named(&form, name)->installEventFilter(this);
 
@@ -124,8 +128,8 @@ void OverviewTab::Timer1Timer() {
 
 void OverviewTab::clearSiteFields() {
     setProgress(0);
-    for (const char *name : kSiteFields)
-        setText(targets_.value(QLatin1String(name)), QString());
+    for (const FigureId figure : kClearedFigures)
+        setText(fields_.value(figure), QString());
     controls_.Image1->clear();
     setFieldMark(controls_.Image1, {});
 }
@@ -150,10 +154,10 @@ void OverviewTab::exportCsv() {
 void OverviewTab::receive(const Delivery &delivery) {
     if (!ledger_.isCurrent(delivery.run))
         return; // a newer run of this kind owns the fields and the bar now
-    if (delivery.target.isEmpty())
+    if (delivery.kind == DeliveryKind::Share)
         setProgress(progress_ + delivery.share);
-    else if (QWidget *target = targets_.value(delivery.target))
-        show(target, delivery.outcome);
+    else if (QWidget *field = fields_.value(delivery.figure))
+        show(field, delivery.outcome);
 }
 
 void OverviewTab::show(QWidget *target, const Outcome &outcome) {

@@ -55,7 +55,7 @@ private:
     RunLedger ledger_;
     int progress_ = 0;
     QString rankedKeyword_;
-    QHash<QString, QWidget *> targets_; // the fields workers fill, by name
+    QHash<FigureId, QWidget *> fields_; // where the figures of both runs show
 };
 
 } // namespace tolvera

@@ -20,7 +20,7 @@ struct Expected {
 std::vector<std::string> targetsOf(const WorkerRow &row) {
     std::vector<std::string> targets;
     for (const WorkerStep &step : row.steps)
-        targets.emplace_back(step.target);
+        targets.push_back(figureKey(step.figure).toStdString());
     return targets;
 }
 
@@ -36,27 +36,32 @@ void expectTable(const std::vector<WorkerRow> &rows, const std::vector<Expected>
 
 constexpr StopTest kStart = StopTest::AtStart;
 
+// An engine's site count and its four time windows, in the order one worker asks.
+std::vector<std::string> windows(const std::string &engine) {
+    const std::string site = "CQ_" + engine + "_SITE";
+    return {site, site + "_DAY", site + "_WEEK", site + "_MONTH", site + "_YEAR"};
+}
+
 TEST(SiteWorkers, SeventeenWorkersInStartOrderWithTheirFieldsAndShares) {
-    expectTable(siteWorkers(),
-                {
-                    {"Tthread1", kStart, {"Edit2"}, 5},
-                    {"Tthread2", StopTest::None, {"Edit3"}, 9},
-                    {"Tthread3", kStart, {"Image1"}, 13},
-                    {"Tthread4", kStart, {"Edit6"}, 8},
-                    {"Tthread5", kStart, {"Edit7"}, 5},
-                    {"Tthread6", kStart, {"Edit4"}, 5},
-                    {"Tthread7", kStart, {"Edit5"}, 5},
-                    {"Tthread8", kStart, {"TXTBD1", "TXTBD3", "TXTBD4", "TXTBD5", "TXTBD6"}, 5},
-                    {"Tthread9", kStart, {"TXTBD2"}, 5},
-                    {"Tthread10", kStart, {"TXTGG1", "TXTGG3", "TXTGG4", "TXTGG5", "TXTGG6"}, 5},
-                    {"Tthread11", kStart, {"TXTGG2"}, 5},
-                    {"Tthread12", kStart, {"TXTYH1"}, 5},
-                    {"Tthread13", kStart, {"TXTYH2"}, 5},
-                    {"Tthread14", kStart, {"TXTSG1", "TXTSG3", "TXTSG4", "TXTSG5", "TXTSG6"}, 5},
-                    {"Tthread15", kStart, {"TXTSG2"}, 5},
-                    {"Tthread16", kStart, {"TXTYD1", "TXTYD3", "TXTYD4", "TXTYD5", "TXTYD6"}, 5},
-                    {"Tthread17", kStart, {"TXTYD2"}, 5},
-                });
+    expectTable(siteWorkers(), {
+                                   {"Tthread1", kStart, {"domain"}, 5},
+                                   {"Tthread2", StopTest::None, {"title"}, 9},
+                                   {"Tthread3", kStart, {"thumbnail"}, 13},
+                                   {"Tthread4", kStart, {"world_rank"}, 8},
+                                   {"Tthread5", kStart, {"CQ_CHINARANK"}, 5},
+                                   {"Tthread6", kStart, {"pagerank"}, 5},
+                                   {"Tthread7", kStart, {"sogou_rank"}, 5},
+                                   {"Tthread8", kStart, windows("BAIDU"), 5},
+                                   {"Tthread9", kStart, {"CQ_BAIDU_DOMAIN"}, 5},
+                                   {"Tthread10", kStart, windows("GOOGLE"), 5},
+                                   {"Tthread11", kStart, {"CQ_GOOGLE_LINK"}, 5},
+                                   {"Tthread12", kStart, {"CQ_YAHOO_SITE"}, 5},
+                                   {"Tthread13", kStart, {"CQ_YAHOO_LINK"}, 5},
+                                   {"Tthread14", kStart, windows("SOGOU"), 5},
+                                   {"Tthread15", kStart, {"CQ_SOGOU_LINK"}, 5},
+                                   {"Tthread16", kStart, windows("YOUDAO"), 5},
+                                   {"Tthread17", kStart, {"CQ_YOUDAO_LINK"}, 5},
+                               });
     const auto &rows = siteWorkers();
     EXPECT_EQ(std::accumulate(rows.begin(), rows.end(), 0,
                               [](int sum, const WorkerRow &row) { return sum + row.share; }),
@@ -65,8 +70,8 @@ TEST(SiteWorkers, SeventeenWorkersInStartOrderWithTheirFieldsAndShares) {
 
 TEST(SiteWorkers, TheKeywordRankingHasTwoWorkersOfFifty) {
     expectTable(keywordWorkers(), {
-                                      {"Tthread18", kStart, {"TXTBDPH1"}, 50},
-                                      {"Tthread19", kStart, {"TXTGGPH1"}, 50},
+                                      {"Tthread18", kStart, {"baidu_position"}, 50},
+                                      {"Tthread19", kStart, {"google_position"}, 50},
                                   });
 }
 

@@ -24,7 +24,7 @@ public:
     void deliver(const WorkerStep &step, Outcome outcome) override {
         const std::string said = outcome.text() ? outcome.text()->toStdString()
                                                 : describeFailure(outcome.failure).toStdString();
-        log.push_back(std::string(step.target) + "=" + said);
+        log.push_back(figureKey(step.figure).toStdString() + "=" + said);
     }
     void finish(int share) override { log.push_back("share " + std::to_string(share)); }
 
@@ -35,12 +35,16 @@ private:
     mutable std::size_t tests_ = 0;
 };
 
+// Four figures for the steps; which ones does not matter to the routine.
+constexpr FigureId kA = FigureId::Domain, kB = FigureId::Title, kC = FigureId::WorldRank,
+                   kD = FigureId::PageRank;
+
 Outcome echo(const WorkerInput &in) {
     return in.site + "/" + in.keyword;
 }
 
 WorkerRow row(StopTest test) {
-    return {"Tthread", test, {{"A", echo}, {"B", echo}, {"C", echo}}, 5};
+    return {"Tthread", test, {{kA, echo}, {kB, echo}, {kC, echo}}, 5};
 }
 
 struct Case {
@@ -51,7 +55,7 @@ struct Case {
 };
 
 TEST(Worker, StopTestsDecideWhatRunsAndWhetherTheShareIsAdded) {
-    const std::vector<std::string> all = {"A=s/k", "B=s/k", "C=s/k", "share 5"};
+    const std::vector<std::string> all = {"domain=s/k", "title=s/k", "world_rank=s/k", "share 5"};
     const Case cases[] = {
         {"no stop", StopTest::AtStart, {false}, all},
         {"stopped at the start: nothing at all", StopTest::AtStart, {true}, {}},
@@ -63,7 +67,7 @@ TEST(Worker, StopTestsDecideWhatRunsAndWhetherTheShareIsAdded) {
         {"each step tested: the stopped one is skipped",
          StopTest::BeforeEachStep,
          {false, true, false},
-         {"A=s/k", "C=s/k", "share 5"}},
+         {"domain=s/k", "world_rank=s/k", "share 5"}},
         {"all steps skipped still finish",
          StopTest::BeforeEachStep,
          {true, true, true},
@@ -78,14 +82,17 @@ TEST(Worker, StopTestsDecideWhatRunsAndWhetherTheShareIsAdded) {
 
 TEST(Worker, StepsAfterwardsComeAfterTheShareUnderTheSameStopTest) {
     const auto row = [](StopTest test) {
-        return WorkerRow{"Tthread", test, {{"A", echo}}, 2, {{"D", echo}}};
+        return WorkerRow{"Tthread", test, {{kA, echo}}, 2, {{kD, echo}}};
     };
     const Case cases[] = {
-        {"no stop", StopTest::BeforeEachStep, {false, false}, {"A=s/k", "share 2", "D=s/k"}},
+        {"no stop",
+         StopTest::BeforeEachStep,
+         {false, false},
+         {"domain=s/k", "share 2", "pagerank=s/k"}},
         {"stopped before the step afterwards",
          StopTest::BeforeEachStep,
          {false, true},
-         {"A=s/k", "share 2"}},
+         {"domain=s/k", "share 2"}},
         {"stopped at the start: nothing afterwards either", StopTest::AtStart, {true}, {}},
     };
     for (const Case &c : cases) {
@@ -101,10 +108,11 @@ Outcome fault(const WorkerInput &) {
 
 // A query that raises anyway fails its own figure; the rest of the worker goes on.
 TEST(Worker, AFaultOfTheProgramFailsItsFigureAndTheWorkerGoesOn) {
-    const WorkerRow faulty{"Tthread", StopTest::None, {{"A", echo}, {"B", fault}, {"C", echo}}, 5};
+    const WorkerRow faulty{"Tthread", StopTest::None, {{kA, echo}, {kB, fault}, {kC, echo}}, 5};
     RecordingSink sink({});
     runWorker(faulty, {"s", "k"}, sink);
-    EXPECT_EQ(sink.log, (std::vector<std::string>{"A=s/k", "B=内部错误", "C=s/k", "share 5"}));
+    EXPECT_EQ(sink.log, (std::vector<std::string>{"domain=s/k", "title=内部错误", "world_rank=s/k",
+                                                  "share 5"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every control of the main window by name: kind, geometry, tab order, text, look.
 #include "hermetic_home.h"
 #include "shell/caption_backdrop.h"
+#include "shell/figure_controls.h"
 #include "shell/picture_button.h"
 #include "shell/tform1.h"
 
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
@@ -293,6 +295,45 @@ private slots:
         QCOMPARE(items[0]->text().size(), 4);
         QCOMPARE(items[1]->objectName(), QString("N2"));
         QCOMPARE(items[1]->text(), QString("退出工具"));
+    }
+
+    // Every figure of the overview, the ranking and the audit's summary has a control
+    // of its own, and each audit row figure a column of its own: a figure that lost
+    // its control, or two that share one, show here.
+    void everyFigureShowsInAControlOfItsOwn() {
+        QSet<QString> controls;
+        QSet<int> columns;
+        for (int i = 0; i < tolvera::kFigureIdCount; ++i) {
+            const auto id = static_cast<tolvera::FigureId>(i);
+            const tolvera::FigureInfo &info = tolvera::figureInfo(id);
+            if (info.scope == tolvera::FigureScope::AuditRow) {
+                if (id != tolvera::FigureId::RowNoWeightReason)
+                    QVERIFY2(tolvera::columnOf(id) >= 0 && !columns.contains(tolvera::columnOf(id)),
+                             info.key);
+                columns.insert(tolvera::columnOf(id));
+                continue;
+            }
+            const QString control = tolvera::controlOf(id);
+            if (id == tolvera::FigureId::WeightlessLinkBacks) {
+                QVERIFY(control.isEmpty()); // Label9's tooltip and the export say it
+                continue;
+            }
+            QVERIFY2(form->findChild<QWidget *>(control), info.key);
+            QVERIFY2(!controls.contains(control), info.key);
+            controls.insert(control);
+        }
+        const std::map<tolvera::FigureId, QString> known = {
+            {tolvera::figureOf(tolvera::CQ_BAIDU_DOMAIN), "TXTBD2"},
+            {tolvera::figureOf(tolvera::CQ_GOOGLE_SITE_DAY), "TXTGG3"},
+            {tolvera::figureOf(tolvera::CQ_YOUDAO_SITE_YEAR), "TXTYD6"},
+            {tolvera::figureOf(tolvera::CQ_CHINARANK), "Edit7"},
+            {tolvera::FigureId::PageRank, "Edit4"},
+            {tolvera::FigureId::SogouRank, "Edit5"},
+            {tolvera::FigureId::GooglePosition, "TXTGGPH1"},
+            {tolvera::FigureId::OwnSnapshot, "Label8"},
+        };
+        for (const auto &[id, control] : known)
+            QCOMPARE(tolvera::controlOf(id), control);
     }
 
     void runsReachTheirControlsThroughTheTabStructs() {
