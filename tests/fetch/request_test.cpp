@@ -3,6 +3,7 @@
 #include "fetch/gethtml.h"
 #include "platform/http_client.h"
 #include "public_site.h"
+#include "refusing_port.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -111,8 +112,9 @@ TEST(RedirectRule, APublicSiteCannotRedirectToThisMachine) {
 // A request that this machine has no descriptor for is this machine's failure,
 // never the site's ("could not connect").
 TEST(PageRequest, NoDescriptorLeftIsThisMachinesShortage) {
-    fakeweb::FakeWeb web;
-    web.route("/", fakeweb::Reply{200, "<p>ok</p>"});
+    // No server: with a descriptor the connect would be refused, the site's failure.
+    // (A server in this process would have to live under the limit too.)
+    const testsupport::RefusingPort port;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     const int lowestFree = ::dup(0);
@@ -123,7 +125,7 @@ TEST(PageRequest, NoDescriptorLeftIsThisMachinesShortage) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
 
     tolvera::HttpRequest request;
-    request.address = QString::fromStdString(web.base() + "/");
+    request.address = QStringLiteral("http://127.0.0.1:%1/").arg(port.port());
     const tolvera::HttpResponse response = tolvera::httpGet(request);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
