@@ -4,6 +4,7 @@
 #include "linkaudit/audit_numbers.h"
 #include "linkaudit/audit_run.h"
 #include "linkaudit/harvest.h"
+#include "records/run_record.h"
 #include "shell/csv_export.h"
 #include "shell/figure_controls.h"
 #include "shell/figure_marks.h"
@@ -103,6 +104,9 @@ void LinksTab::Button4Click() {
     const QString address = trimControls(controls_.Edit8->text());
     const RunTicket run = ledger_.start(RunKind::Audit);
     closeGate(); // the audit before this one starts no more rows
+    endRecord(record_, RunEnd::Superseded, now());
+    record_ = startRecord(RunKind::Audit, address, QString(), now());
+    currentRun_ = run;
     reset();
     repaintWithoutInput();
 
@@ -122,7 +126,10 @@ void LinksTab::Button4Click() {
             if (trimControls(cellText(grid, row, column)).isEmpty())
                 setCell(grid, row, column, kWaiting);
         hosts << trimControls(cellText(grid, row, kHostColumn));
+        recordDelivery(record_, Delivery::cell(run, row, FigureId::RowHost, hosts.back()), now());
     }
+    recordDelivery(
+        record_, Delivery::of(run, FigureId::AuditLinks, QString::number(grid->rowCount())), now());
     auditGate_ = WorkerGate::create(auditRowsAtOnce());
     startAudit(hosts, address, channel_, linkStop_, run, auditGate_);
     emit auditLaunched();
@@ -130,6 +137,7 @@ void LinksTab::Button4Click() {
 
 void LinksTab::Button5Click() {
     linkStop_->store(1);
+    endRecord(record_, RunEnd::Stopped, now());
     closeGate(); // rows still queued never start; running ones skip what is left
 }
 
@@ -151,7 +159,6 @@ void LinksTab::reset() {
     linkStop_->store(0);
     controls_.StringGrid1->hide();
     controls_.StringGrid1->setRowCount(0);
-    weightlessRows_.clear();
     controls_.RzProgressBar2->setValue(0);
 }
 
@@ -190,6 +197,7 @@ void LinksTab::StringGrid1DblClick(int row, int column) {
 void LinksTab::receive(const Delivery &delivery) {
     if (!ledger_.isCurrent(delivery.run) || delivery.kind == DeliveryKind::Share)
         return; // a newer audit owns the tab now; own-site workers take no part in the bar
+    recordDelivery(record_, delivery, now());
     switch (delivery.kind) {
     case DeliveryKind::Bar: {
         // Summaries arrive in the order they were made; the bar never goes back.
@@ -222,7 +230,7 @@ void LinksTab::showCell(int row, FigureId figure, const Outcome &outcome) {
     else if (QTableWidgetItem *cell = grid->item(row, column))
         addToCellMark(cell, outcome.noWeight); // a later reason for its value
     if (column == kLinkBackColumn)
-        noteWeightless(row);
+        noteWeightless();
 }
 
 void LinksTab::showSummary(FigureId figure, const Outcome &outcome) {
@@ -250,17 +258,21 @@ void LinksTab::markWaitingCells(int row, const FigureMark &mark) {
     }
 }
 
-void LinksTab::noteWeightless(int row) {
-    const QTableWidgetItem *cell = controls_.StringGrid1->item(row, kLinkBackColumn);
-    const bool weightless =
-        cell && trimControls(cell->text()) == QStringLiteral("有") && cellMark(cell).noWeight != 0;
-    if (weightless == weightlessRows_.contains(row))
+void LinksTab::noteWeightless() {
+    const int weightless = weightlessLinkBacksOf(record_);
+    const FigureValue *said = record_.figure(FigureId::WeightlessLinkBacks);
+    if (said && said->number == weightless)
         return;
-    if (weightless)
-        weightlessRows_.insert(row);
-    else
-        weightlessRows_.remove(row);
+    recordDelivery(
+        record_,
+        Delivery::of(currentRun_, FigureId::WeightlessLinkBacks, QString::number(weightless)),
+        now());
     updateLinkBackNote();
+}
+
+int LinksTab::weightlessLinkBacks() const {
+    const FigureValue *said = record_.figure(FigureId::WeightlessLinkBacks);
+    return said && said->number ? static_cast<int>(*said->number) : 0;
 }
 
 void LinksTab::updateLinkBackNote() {
@@ -274,16 +286,19 @@ void LinksTab::updateLinkBackNote() {
     linkBacks->setToolTip(plainToolTip(said.isEmpty() ? note : said + u'\n' + note));
 }
 
+QDateTime LinksTab::now() {
+    return QDateTime::currentDateTimeUtc();
+}
+
 int LinksTab::links() const {
     return controls_.StringGrid1->rowCount();
 }
 
 void LinksTab::updateValidOutput() {
-    const std::optional<double> own = decimalNumber(wholeValue(controls_.labels[4]));
-    const std::optional<double> average = decimalNumber(wholeValue(controls_.labels[1]));
-    controls_.labels[9]->setText(own && average && links() > 0
-                                     ? numberText(roundTo2((*own + *average) / links()))
-                                     : QString());
+    const std::optional<double> valid = validOutputOf(record_);
+    const QString text = valid ? numberText(*valid) : QString();
+    recordDelivery(record_, Delivery::of(currentRun_, FigureId::ValidOutput, text), now());
+    controls_.labels[9]->setText(text);
 }
 
 } // namespace tolvera

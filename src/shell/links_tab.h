@@ -1,12 +1,12 @@
 #pragma once
 
 #include "linkaudit/link_table.h"
+#include "records/run_record.h"
 #include "runs/delivery_channel.h"
 #include "runs/run_ledger.h"
 #include "runs/worker.h"
 #include "runs/worker_gate.h"
 
-#include <QSet>
 #include <memory>
 
 namespace tolvera {
@@ -34,7 +34,9 @@ public:
 
     std::uint8_t linkStop() const { return linkStop_->load(); }
     // Link backs (有) that pass no weight: Label9 counts them with the others.
-    int weightlessLinkBacks() const { return static_cast<int>(weightlessRows_.size()); }
+    int weightlessLinkBacks() const;
+    // What the newest audit found, as the tab has received it.
+    const RunRecord &record() const { return record_; }
     const LinkTable &Client1() const { return client1_; }
 
     void receive(const Delivery &delivery) override;
@@ -47,14 +49,15 @@ signals:
 
 private:
     void reset();
-    void updateValidOutput();     // Label10 from Label5 and Label2, whenever either changes
-    void noteWeightless(int row); // after the row's link-back cell changed
+    void updateValidOutput(); // Label10 from Label5 and Label2, whenever either changes
+    void noteWeightless();    // after a link-back cell changed
     void markWaitingCells(int row, const FigureMark &mark);
     void showCell(int row, FigureId figure, const Outcome &outcome);
     void showSummary(FigureId figure, const Outcome &outcome);
     void closeGate();
     void updateLinkBackNote(); // Label9's tooltip says how many pass no weight
     int links() const;
+    static QDateTime now();
 
     TForm1 &form_;
     const LinkControls &controls_;
@@ -62,7 +65,8 @@ private:
     std::shared_ptr<StopFlag> linkStop_;
     RunLedger ledger_;
     LinkTable client1_;
-    QSet<int> weightlessRows_;
+    RunRecord record_;
+    RunTicket currentRun_;
     std::shared_ptr<WorkerGate> auditGate_; // the newest audit's
 };
 

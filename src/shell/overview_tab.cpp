@@ -14,6 +14,7 @@
 #include "shell/tform1.h"
 #include "shell/url_opener.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,9 @@ void OverviewTab::BitBtn1Click() {
     if (!siteGiven() || !form_.saveSetting(settings_keys::kAddress, controls_.Edit1->text()))
         return;
     const RunTicket run = ledger_.start(RunKind::Site);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    endRecord(siteRecord_, RunEnd::Superseded, now);
+    siteRecord_ = startRecord(RunKind::Site, trimControls(controls_.Edit1->text()), QString(), now);
     clearSiteFields();
     clearph();
     controls_.BitBtn1->setEnabled(false);
@@ -98,6 +102,9 @@ void OverviewTab::BitBtn1Click() {
 
 void OverviewTab::Button3Click() {
     siteStop_->store(1);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    endRecord(siteRecord_, RunEnd::Stopped, now);
+    endRecord(keywordRecord_, RunEnd::Stopped, now);
 }
 
 void OverviewTab::BitBtn2Click() {
@@ -111,6 +118,10 @@ void OverviewTab::BitBtn2Click() {
     if (!form_.saveSetting(settings_keys::kKeyword, controls_.TXTGJ1->text()))
         return;
     const RunTicket run = ledger_.start(RunKind::Keyword);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    endRecord(keywordRecord_, RunEnd::Superseded, now);
+    keywordRecord_ = startRecord(RunKind::Keyword, trimControls(controls_.Edit1->text()),
+                                 trimControls(controls_.TXTGJ1->text()), now);
     clearph();
     controls_.BitBtn2->setEnabled(false);
     const WorkerInput input{trimControls(controls_.Edit1->text()),
@@ -154,6 +165,8 @@ void OverviewTab::exportCsv() {
 void OverviewTab::receive(const Delivery &delivery) {
     if (!ledger_.isCurrent(delivery.run))
         return; // a newer run of this kind owns the fields and the bar now
+    recordDelivery(delivery.run.kind == RunKind::Keyword ? keywordRecord_ : siteRecord_, delivery,
+                   QDateTime::currentDateTimeUtc());
     if (delivery.kind == DeliveryKind::Share)
         setProgress(progress_ + delivery.share);
     else if (QWidget *field = fields_.value(delivery.figure))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/run_record.h"
 #include "runs/delivery_channel.h"
 #include "runs/run_ledger.h"
 #include "runs/worker.h"
@@ -37,6 +38,9 @@ public:
     // The keyword the positions on show were asked for.
     const QString &rankedKeyword() const { return rankedKeyword_; }
     int progress() const { return progress_; } // may pass 100 when runs overlap
+    // What the newest site run and keyword ranking found, as the tab received it.
+    const RunRecord &siteRecord() const { return siteRecord_; }
+    const RunRecord &keywordRecord() const { return keywordRecord_; }
 
     void receive(const Delivery &delivery) override;
 
@@ -56,6 +60,8 @@ private:
     int progress_ = 0;
     QString rankedKeyword_;
     QHash<FigureId, QWidget *> fields_; // where the figures of both runs show
+    RunRecord siteRecord_;
+    RunRecord keywordRecord_;
 };
 
 } // namespace tolvera
