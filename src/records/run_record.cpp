@@ -19,6 +19,7 @@ std::optional<double> numberOf(const QString &text, const Failure &failure) {
 void take(FigureValue &value, const Outcome &outcome, const QDateTime &now) {
     if (const QString *text = outcome.text()) {
         value.text = *text;
+        value.hasText = true;
         value.number = numberOf(*text, outcome.failure);
         value.failure = outcome.failure;
         value.address = outcome.address;

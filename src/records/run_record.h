@@ -16,6 +16,7 @@ namespace tolvera {
 // text it had.
 struct FigureValue {
     QString text;
+    bool hasText = false; // a text has come (a cause alone brings none)
     Failure failure;
     QString address;
     unsigned noWeight = 0;          // an audit link back's NoWeightReason bits
@@ -34,6 +35,7 @@ struct AuditRowRecord {
     std::optional<qint64> pageRank;
     std::optional<qint64> linkCount;
     bool linksBack = false;
+    bool ourLinksNofollow = false; // every link of the audited page to the host says so
 };
 
 // Everything one run of the site overview, the keyword ranking or the friend-link

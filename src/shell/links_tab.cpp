@@ -127,6 +127,7 @@ void LinksTab::Button4Click() {
                 setCell(grid, row, column, kWaiting);
         hosts << trimControls(cellText(grid, row, kHostColumn));
         recordDelivery(record_, Delivery::cell(run, row, FigureId::RowHost, hosts.back()), now());
+        record_.rows[static_cast<std::size_t>(row)].ourLinksNofollow = client1_.row(row).nofollow;
     }
     recordDelivery(
         record_, Delivery::of(run, FigureId::AuditLinks, QString::number(grid->rowCount())), now());

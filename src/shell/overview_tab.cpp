@@ -139,8 +139,11 @@ void OverviewTab::Timer1Timer() {
 
 void OverviewTab::clearSiteFields() {
     setProgress(0);
-    for (const FigureId figure : kClearedFigures)
+    for (const FigureId figure : kClearedFigures) {
         setText(fields_.value(figure), QString());
+        shown_.erase(figure);
+    }
+    shown_.erase(FigureId::Thumbnail);
     controls_.Image1->clear();
     setFieldMark(controls_.Image1, {});
 }
@@ -149,6 +152,8 @@ void OverviewTab::clearph() {
     setProgress(0);
     setText(controls_.TXTBDPH1, QString());
     setText(controls_.TXTGGPH1, QString());
+    shown_.erase(FigureId::BaiduPosition);
+    shown_.erase(FigureId::GooglePosition);
 }
 
 void OverviewTab::launch(const QString &control) {
@@ -165,8 +170,10 @@ void OverviewTab::exportCsv() {
 void OverviewTab::receive(const Delivery &delivery) {
     if (!ledger_.isCurrent(delivery.run))
         return; // a newer run of this kind owns the fields and the bar now
-    recordDelivery(delivery.run.kind == RunKind::Keyword ? keywordRecord_ : siteRecord_, delivery,
-                   QDateTime::currentDateTimeUtc());
+    RunRecord &record = delivery.run.kind == RunKind::Keyword ? keywordRecord_ : siteRecord_;
+    recordDelivery(record, delivery, QDateTime::currentDateTimeUtc());
+    if (const FigureValue *value = record.figure(delivery.figure))
+        shown_[delivery.figure] = *value; // the field shows this run's figure now
     if (delivery.kind == DeliveryKind::Share)
         setProgress(progress_ + delivery.share);
     else if (QWidget *field = fields_.value(delivery.figure))

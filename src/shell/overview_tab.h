@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/export_rows.h"
 #include "records/run_record.h"
 #include "runs/delivery_channel.h"
 #include "runs/run_ledger.h"
@@ -41,6 +42,8 @@ public:
     // What the newest site run and keyword ranking found, as the tab received it.
     const RunRecord &siteRecord() const { return siteRecord_; }
     const RunRecord &keywordRecord() const { return keywordRecord_; }
+    // Every figure the tab shows now, as the run that last wrote it left it.
+    const ShownFigures &shownFigures() const { return shown_; }
 
     void receive(const Delivery &delivery) override;
 
@@ -62,6 +65,7 @@ private:
     QHash<FigureId, QWidget *> fields_; // where the figures of both runs show
     RunRecord siteRecord_;
     RunRecord keywordRecord_;
+    ShownFigures shown_;
 };
 
 } // namespace tolvera

@@ -3,6 +3,7 @@
 #include "linkaudit/audit_run.h"
 #include "overview/site_workers.h"
 #include "rank_services.h"
+#include "records/export_rows.h"
 #include "records/run_record.h"
 #include "runs/channel_sink.h"
 #include "runs/worker_threads.h"
@@ -63,6 +64,14 @@ private slots:
         QVERIFY(count->arrived.isValid());
         const FigureValue *picture = record.figure(FigureId::Thumbnail);
         QVERIFY(picture && picture->picture && picture->picture->width > 0);
+        // An export needs no window: the record is all it reads.
+        const QList<QStringList> rows = overviewExportRows(record.figures, QString());
+        QCOMPARE(rows.size(), 1 + 6 + 1 + 26);
+        QCOMPARE(rows[1], QStringList({"查询域名", QString::fromStdString("http://" + domain),
+                                       QString(), QString()}));
+        QCOMPARE(rows[7].mid(0, 2), QStringList({"网站缩略图", "有"}));
+        QCOMPARE(rows[8].mid(0, 3),
+                 QStringList({"百度 收录数量", QString::number(baidu), count->address}));
         // Every figure of the run is there, Yahoo's empty time windows aside.
         for (int i = 0; i < kFigureIdCount; ++i) {
             const auto id = static_cast<FigureId>(i);

@@ -1,0 +1,155 @@
+#include "records/export_rows.h"
+
+#include "fetch/text.h"
+#include "linkaudit/audit_run.h"
+
+namespace tolvera {
+
+namespace {
+
+using F = FigureId;
+
+// The single figures above the count grid, in the order the tab shows them.
+constexpr FigureId kSingleFigures[] = {
+    F::Domain, F::Title, F::WorldRank, figureOf(CQ_CHINARANK), F::PageRank, F::SogouRank};
+
+// The count grid, engine after engine, each in the grid's row order; Yahoo has no
+// time windows, so no figure there.
+constexpr CountQuery kGridCounts[] = {
+    CQ_BAIDU_SITE,        CQ_BAIDU_DOMAIN,     CQ_BAIDU_SITE_DAY,    CQ_BAIDU_SITE_WEEK,
+    CQ_BAIDU_SITE_MONTH,  CQ_BAIDU_SITE_YEAR,  CQ_GOOGLE_SITE,       CQ_GOOGLE_LINK,
+    CQ_GOOGLE_SITE_DAY,   CQ_GOOGLE_SITE_WEEK, CQ_GOOGLE_SITE_MONTH, CQ_GOOGLE_SITE_YEAR,
+    CQ_YAHOO_SITE,        CQ_YAHOO_LINK,       CQ_SOGOU_SITE,        CQ_SOGOU_LINK,
+    CQ_SOGOU_SITE_DAY,    CQ_SOGOU_SITE_WEEK,  CQ_SOGOU_SITE_MONTH,  CQ_SOGOU_SITE_YEAR,
+    CQ_YOUDAO_SITE,       CQ_YOUDAO_LINK,      CQ_YOUDAO_SITE_DAY,   CQ_YOUDAO_SITE_WEEK,
+    CQ_YOUDAO_SITE_MONTH, CQ_YOUDAO_SITE_YEAR,
+};
+
+QStringList row(const QString &caption, const QString &value, const FigureValue *figure) {
+    return {caption, value, figure ? figure->address : QString(),
+            figure ? figureNote(*figure) : QString()};
+}
+
+QStringList figureRow(const ShownFigures &shown, FigureId id, const QString &caption) {
+    const auto found = shown.find(id);
+    const FigureValue *figure = found == shown.end() ? nullptr : &found->second;
+    return row(caption, figure ? trimControls(figure->text) : QString(), figure);
+}
+
+QString thumbnailShown(const FigureValue *thumbnail) {
+    if (!thumbnail)
+        return {};
+    return thumbnail->picture ? QStringLiteral("有") : QStringLiteral("无");
+}
+
+bool showsText(const ShownFigures &shown, FigureId id) {
+    const auto found = shown.find(id);
+    return found != shown.end() && !found->second.text.isEmpty();
+}
+
+// The grid's columns after 序号, and the summary's figures, in the order shown.
+constexpr FigureId kRowCells[] = {F::RowHost,       F::RowGoogleCount,   F::RowPageRank,
+                                  F::RowBaiduCount, F::RowBaiduSnapshot, F::RowLinkCount,
+                                  F::RowLinkBack,   F::RowWeight};
+constexpr FigureId kSummary[] = {
+    F::AuditLinks,   F::AveragePageRank, F::OwnGoogleSite, F::OwnGoogleLinks, F::OwnPageRank,
+    F::OwnBaiduSite, F::OwnBaiduDomain,  F::OwnSnapshot,   F::LinkBacks,      F::ValidOutput};
+
+const QString kOurLinksNofollow = QStringLiteral("本站指向该网站的链接都带 nofollow，不传递权重");
+
+// "链接数、反链：服务器返回 503 | 反链：…": each cause once, after the columns it is the
+// cause of, in the order of their first column.
+QString rowNote(const AuditRowRecord &row) {
+    QStringList notes;
+    QList<QStringList> owners;
+    for (const FigureId id : kRowCells) {
+        const auto cell = row.cells.find(id);
+        QString note = cell == row.cells.end() ? QString() : figureNote(cell->second);
+        if (id == F::RowHost && row.ourLinksNofollow)
+            note = kOurLinksNofollow;
+        if (note.isEmpty())
+            continue;
+        const qsizetype known = notes.indexOf(note);
+        if (known < 0) {
+            notes << note;
+            owners << QStringList{figureCaption(id)};
+        } else {
+            owners[known] << figureCaption(id);
+        }
+    }
+    QStringList said;
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        said << owners[i].join(QStringLiteral("、")) + QStringLiteral("：") + notes[i];
+    return said.join(QStringLiteral(" | "));
+}
+
+QString cellShown(const AuditRowRecord &row, FigureId id) {
+    const auto cell = row.cells.find(id);
+    if (cell == row.cells.end() || !cell->second.hasText)
+        return kWaiting;
+    return trimControls(cell->second.text);
+}
+
+} // namespace
+
+QString figureNote(const FigureValue &value) {
+    QStringList reasons;
+    if (value.failure.failed())
+        reasons << describeFailure(value.failure);
+    reasons << noWeightTexts(value.noWeight);
+    return reasons.join(QStringLiteral("；"));
+}
+
+QList<QStringList> overviewExportRows(const ShownFigures &shown, const QString &keyword) {
+    QList<QStringList> rows = {{QStringLiteral("项目"), QStringLiteral("数值"),
+                                QStringLiteral("来源地址"), QStringLiteral("说明")}};
+    for (const FigureId id : kSingleFigures)
+        rows << figureRow(shown, id, figureCaption(id));
+    const auto thumbnail = shown.find(F::Thumbnail);
+    const FigureValue *picture = thumbnail == shown.end() ? nullptr : &thumbnail->second;
+    rows << row(figureCaption(F::Thumbnail), thumbnailShown(picture), picture);
+    for (const CountQuery count : kGridCounts)
+        rows << figureRow(shown, figureOf(count), figureCaption(figureOf(count)));
+    if (showsText(shown, F::BaiduPosition) || showsText(shown, F::GooglePosition))
+        for (const FigureId id : {F::BaiduPosition, F::GooglePosition})
+            rows << figureRow(shown, id,
+                              figureCaption(id) + QStringLiteral("（关键字：") + keyword +
+                                  QStringLiteral("）"));
+    return rows;
+}
+
+QList<QStringList> auditExportRows(const RunRecord &audit) {
+    QStringList header = {QStringLiteral("序号")};
+    for (const FigureId id : kRowCells)
+        header << figureCaption(id);
+    header << QStringLiteral("说明");
+    QList<QStringList> rows = {header};
+    for (std::size_t i = 0; i < audit.rows.size(); ++i) {
+        const AuditRowRecord &row = audit.rows[i];
+        QStringList fields = {QString::number(i + 1)};
+        for (const FigureId id : kRowCells)
+            fields << (id == F::RowHost
+                           ? trimControls(row.cells.count(id) ? row.cells.at(id).text : QString())
+                           : cellShown(row, id));
+        rows << (fields << rowNote(row));
+    }
+    const auto padded = [&header](QStringList fields, const QString &note) {
+        while (fields.size() < header.size() - 1)
+            fields << QString();
+        return fields << note;
+    };
+    for (const FigureId id : kSummary) {
+        const FigureValue *figure = audit.figure(id);
+        rows << padded({figureCaption(id), figure ? trimControls(figure->text) : QString()},
+                       figure ? figureNote(*figure) : QString());
+    }
+    // Label9 counts them with the others; the file says how many there are.
+    const FigureValue *linkBacks = audit.figure(F::LinkBacks);
+    if (linkBacks && !linkBacks->text.isEmpty())
+        rows << padded(
+            {figureCaption(F::WeightlessLinkBacks), QString::number(weightlessLinkBacksOf(audit))},
+            QString());
+    return rows;
+}
+
+} // namespace tolvera
