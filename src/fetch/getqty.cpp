@@ -5,16 +5,9 @@
 
 namespace tolvera {
 
-QString getqty(const QString &address, const QString &charset, const QString &pattern) {
-    return qtyFinding(address, charset, pattern).text;
-}
+namespace {
 
-Finding qtyFinding(const QString &address, const QString &charset, const QString &pattern) {
-    Finding found = qtyOnPage(fetchPage(address, charset), pattern);
-    found.address = address;
-    return found;
-}
-
+// The count cut from a page that has arrived (or failed to): text and cause.
 Finding qtyOnPage(const FetchedPage &page, const QString &pattern) {
     try {
         TRegExp re;
@@ -28,6 +21,18 @@ Finding qtyOnPage(const FetchedPage &page, const QString &pattern) {
     } catch (...) {
         return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
     }
+}
+
+} // namespace
+
+QString getqty(const QString &address, const QString &charset, const QString &pattern) {
+    return qtyFinding(address, charset, pattern).text;
+}
+
+Finding qtyFinding(const QString &address, const QString &charset, const QString &pattern) {
+    Finding found = qtyOnPage(fetchPage(address, charset), pattern);
+    found.address = address;
+    return found;
 }
 
 QString qtyFromPage(const QString &page, const QString &pattern) {

@@ -14,9 +14,6 @@ QString getqty(const QString &address, const QString &charset, const QString &pa
 // getqty with what lies behind its text.
 Finding qtyFinding(const QString &address, const QString &charset, const QString &pattern);
 
-// The count cut from a page that has arrived (or failed to): text and cause.
-Finding qtyOnPage(const FetchedPage &page, const QString &pattern);
-
 // The same count cut from a page text that has arrived (getHTML's text, lower-cased).
 QString qtyFromPage(const QString &page, const QString &pattern);
 

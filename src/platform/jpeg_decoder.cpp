@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <new>
 
 namespace tolvera {
 
@@ -111,7 +112,7 @@ std::optional<Picture> decodeJpeg(const QByteArray &body) {
         if (!decodeTrapped(&info, &trap, &limit, &body, &picture))
             return std::nullopt;
         return picture;
-    } catch (...) { // no memory for the pixels
+    } catch (const std::bad_alloc &) { // no memory for the pixels
         return std::nullopt;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/shutdown.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -54,7 +55,7 @@ bool startThread(std::function<void()> body) noexcept {
             countOut();
         }).detach();
         return true;
-    } catch (...) {
+    } catch (const std::exception &) { // std::system_error: no thread to be had
         countOut();
         return false;
     }
