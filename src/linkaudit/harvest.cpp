@@ -23,15 +23,8 @@ QString beforeAttribute(const QString &text, const QString &attribute) {
     return trimmed.contains(attribute) ? beforeFirst(trimmed, attribute) : text;
 }
 
-bool mentionsExcluded(const QString &linkText) {
-    for (const QString &domain : excludedDomains())
-        if (linkText.contains(domain))
-            return true;
-    return false;
-}
-
-} // namespace
-
+// The portals, engines and registry whose links are never friend links: a link
+// whose text mentions one of them anywhere is dropped.
 const QStringList &excludedDomains() {
     static const QStringList domains = {
         QStringLiteral("baidu.com"),     QStringLiteral("yahoo.com"),
@@ -43,10 +36,15 @@ const QStringList &excludedDomains() {
     return domains;
 }
 
-QString ownAddress(const QString &address) {
-    return asciiLower(trimControls(address)).remove(u' ');
+bool mentionsExcluded(const QString &linkText) {
+    for (const QString &domain : excludedDomains())
+        if (linkText.contains(domain))
+            return true;
+    return false;
 }
 
+// The link text of one match of "href=...>", cleaned and cut down to its host; empty
+// when the link is no friend link of the site at `own` (an ownAddress()).
 QString friendHost(const QString &match, const QString &own) {
     QString text = match;
     for (const char16_t removed : {u'\n', u'\r', u' ', u'"', u'\'', u'>'})
@@ -60,6 +58,12 @@ QString friendHost(const QString &match, const QString &own) {
     if (text.contains(own) || trimControls(text).isEmpty())
         return {};
     return text;
+}
+
+} // namespace
+
+QString ownAddress(const QString &address) {
+    return asciiLower(trimControls(address)).remove(u' ');
 }
 
 QString homePageAddress(const QString &address) {

@@ -8,10 +8,6 @@
 
 namespace tolvera {
 
-// The portals, engines and registry whose links are never friend links: a link
-// whose text mentions one of them anywhere is dropped.
-const QStringList &excludedDomains();
-
 // The address as the harvest compares it: trimmed, lower-cased, every space removed.
 QString ownAddress(const QString &address);
 
@@ -31,9 +27,5 @@ QString homePageAddress(const QString &address);
 // The same harvest over a home page text that has arrived (getHTML's text), no fetch;
 // `own` is the site's ownAddress().
 QString harvestPage(LinkTable &table, const QString &page, const QString &own);
-
-// The link text of one match of "href=...>", cleaned and cut down to its host; empty
-// when the link is no friend link of the site at `own` (an ownAddress()).
-QString friendHost(const QString &match, const QString &own);
 
 } // namespace tolvera

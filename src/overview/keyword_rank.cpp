@@ -29,6 +29,28 @@ QString unwrapKeyword(QString page, const QString &keyword) {
     return page.replace(QStringLiteral("<b>") + keyword + QStringLiteral("</b>"), keyword);
 }
 
+// The position on a page that has arrived (or failed to): text and cause.
+Finding phOnPage(const QString &site, const FetchedPage &page, const QString &keyword,
+                 const QString &pattern) {
+    try {
+        const QString unwrapped = unwrapKeyword(page.text, trimControls(keyword));
+        TRegExp entries;
+        entries.Global = true;
+        entries.Multiline = true;
+        entries.IgnoreCase = false;
+        entries.Pattern = pattern;
+        if (!entries.Test(unwrapped))
+            return {QString::fromUtf16(kNoEntries), page.missing(), {}};
+        const TMatchCollection matches = entries.Execute(unwrapped);
+        for (int i = 0; i < matches.Count(); ++i)
+            if (matches.Item(i).Value().contains(site))
+                return {QString::number(i + 1), {}, {}};
+        return {QStringLiteral("0"), {}, {}};
+    } catch (...) {
+        return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
+    }
+}
+
 } // namespace
 
 const RankEngine kBaiduRank{baiduRankAddress, u"GB2312", u"<font color=\"#008000\">[^<]+</font>"};
@@ -57,34 +79,9 @@ Finding phFinding(const QString &site, const QString &address, const QString &ke
     return found;
 }
 
-Finding phOnPage(const QString &site, const FetchedPage &page, const QString &keyword,
-                 const QString &pattern) {
-    try {
-        const QString unwrapped = unwrapKeyword(page.text, trimControls(keyword));
-        TRegExp entries;
-        entries.Global = true;
-        entries.Multiline = true;
-        entries.IgnoreCase = false;
-        entries.Pattern = pattern;
-        if (!entries.Test(unwrapped))
-            return {QString::fromUtf16(kNoEntries), page.missing(), {}};
-        const TMatchCollection matches = entries.Execute(unwrapped);
-        for (int i = 0; i < matches.Count(); ++i)
-            if (matches.Item(i).Value().contains(site))
-                return {QString::number(i + 1), {}, {}};
-        return {QStringLiteral("0"), {}, {}};
-    } catch (...) {
-        return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
-    }
-}
-
 QString phFromPage(const QString &site, const QString &page, const QString &keyword,
                    const QString &pattern) {
     return phOnPage(site, {page, {}, 0}, keyword, pattern).text;
-}
-
-QString rankOn(const RankEngine &engine, const QString &site, const QString &keyword) {
-    return rankFinding(engine, site, keyword).text;
 }
 
 Finding rankFinding(const RankEngine &engine, const QString &site, const QString &keyword) {

@@ -25,8 +25,6 @@ QString getph(const QString &site, const QString &address, const QString &keywor
 // "0" (the site is not among the entries) is a value, not a failure.
 Finding phFinding(const QString &site, const QString &address, const QString &keyword,
                   const QString &charset, const QString &pattern);
-Finding phOnPage(const QString &site, const FetchedPage &page, const QString &keyword,
-                 const QString &pattern);
 
 // The same position on a results page text that has arrived (getHTML's text), no fetch.
 QString phFromPage(const QString &site, const QString &page, const QString &keyword,
@@ -41,8 +39,7 @@ struct RankEngine {
 extern const RankEngine kBaiduRank;  // Tthread18
 extern const RankEngine kGoogleRank; // Tthread19
 
-// getph on the engine's first results page of 100 for the keyword.
-QString rankOn(const RankEngine &engine, const QString &site, const QString &keyword);
+// phFinding on the engine's first results page of 100 for the keyword.
 Finding rankFinding(const RankEngine &engine, const QString &site, const QString &keyword);
 
 } // namespace tolvera

@@ -13,10 +13,21 @@ using namespace tolvera;
 
 namespace {
 
-TEST(Harvest, TheTenExcludedDomains) {
-    EXPECT_EQ(excludedDomains(),
-              QStringList({"baidu.com", "yahoo.com", "google.com", "google.cn", "google.com.hk",
-                           "miibeian.gov.cn", "qq.com", "soso.com", "sina.com.cn", "163.com"}));
+// The host the harvest takes from a page of one link; empty when it takes none.
+QString harvestedHost(const QString &page, const QString &own) {
+    LinkTable table;
+    harvestPage(table, page, own);
+    return table.count() == 1 ? table.row(0).text(LF_HTTP) : QString();
+}
+
+TEST(Harvest, TheTenExcludedDomainsAreNeverFriends) {
+    for (const char *domain : {"baidu.com", "yahoo.com", "google.com", "google.cn", "google.com.hk",
+                               "miibeian.gov.cn", "qq.com", "soso.com", "sina.com.cn", "163.com"})
+        EXPECT_EQ(harvestedHost(QStringLiteral("<a href=\"http://www.%1/\">x</a>").arg(domain),
+                                "shop.cn"),
+                  QString())
+            << domain;
+    EXPECT_EQ(harvestedHost("<a href=\"http://baidu.org/\">x</a>", "shop.cn"), "baidu.org");
 }
 
 TEST(Harvest, OneLinkCutDownToItsHost) {
@@ -46,7 +57,7 @@ TEST(Harvest, OneLinkCutDownToItsHost) {
         {"href=\"http:///x\">", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(friendHost(c.match, own), c.host) << c.match;
+        EXPECT_EQ(harvestedHost(c.match, own), c.host) << c.match;
 }
 
 class HarvestPage : public testpages::ServiceTest {

@@ -97,9 +97,9 @@ TEST(KeywordRanking, BothEnginesOnTheirSimulatedPagesOfOneHundred) {
     const std::string keyword = "绿茶";
     web.rankSite(keyword, "shop.localhost:8080", 7, 12);
     const QString kw = text(keyword.c_str());
-    EXPECT_EQ(rankOn(kBaiduRank, "shop.localhost:8080", kw), "7");
-    EXPECT_EQ(rankOn(kGoogleRank, "shop.localhost:8080", kw), "12");
-    EXPECT_EQ(rankOn(kBaiduRank, "elsewhere.cn", kw), "0");
+    EXPECT_EQ(rankFinding(kBaiduRank, "shop.localhost:8080", kw).text, "7");
+    EXPECT_EQ(rankFinding(kGoogleRank, "shop.localhost:8080", kw).text, "12");
+    EXPECT_EQ(rankFinding(kBaiduRank, "elsewhere.cn", kw).text, "0");
 
     // The same GBK bytes go to both engines, with their own paths.
     const auto baidu = web.server(EP_BAIDU).requests();
