@@ -8,9 +8,12 @@
 // (c) the window thread's time from the harvest to the end of the click's handler
 //     (laying out the grid and handing the 506 workers to the thread that starts
 //     them), and its longest stall from then to 100 %, while the workers are being
-//     started and run, from a 5 ms heartbeat timer (target <= 20 ms).
+//     started and run, from a 5 ms heartbeat timer (target <= 20 ms);
+// (d) the same requests without the program (raw_pipeline.h), after the program's
+//     audit, against the same simulated web: wall time and CPU beside the program's.
 #include "process_usage.h"
 #include "queries/endpoints.h"
+#include "raw_pipeline.h"
 #include "runs/worker_threads.h"
 #include "shell/links_tab.h"
 #include "shell/picture_button.h"
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -80,6 +84,7 @@ int main(int argc, char **argv) {
     while (form.links().RzProgressBar2->value() < 100)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double wallMs = wall.nsecsElapsed() / 1e6;
+    const double afterHarvestMs = starting.nsecsElapsed() / 1e6; // the rows' part, as raw's
     const double cpuAudit = bench::cpuSeconds(RUSAGE_SELF) - cpuBefore;
     beat.stop();
     while (tolvera::runningThreads() > 0)
@@ -93,6 +98,18 @@ int main(int argc, char **argv) {
     std::printf("(c) window thread from the harvest to the handler's end: %.1f ms; "
                 "longest stall from then to 100 %%: %.1f ms (target <= 20 ms)\n",
                 startingMs, longestStall);
+    // The same work without the program, against the same simulated web.
+    QStringList hosts;
+    const QTableWidget *grid = form.links().StringGrid1;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        hosts << grid->item(row, 1)->text().trimmed();
+    const bench::RawAudit raw = bench::runRawAudit(hosts);
+    std::printf("(d) the raw pipeline (libcurl GET, decode, lower-case, one pattern per request; "
+                "a thread per link): %.1f ms, CPU %.2f s, %d of %d pages matched;\n"
+                "    the program from the harvest to 100 %%: %.1f ms, %.2f x the raw pipeline's "
+                "wall time; CPU from the click %.2f s against %.2f s\n",
+                raw.wallMs, raw.cpuSeconds, raw.matched, int(hosts.size()) * 5, afterHarvestMs,
+                afterHarvestMs / raw.wallMs, cpuAudit, raw.cpuSeconds);
     server.closeWriteChannel();
     server.waitForFinished(5000);
     std::printf("    CPU time from the click to 100 %%: this process %.2f s; the simulated web's "
