@@ -1,6 +1,7 @@
 #include "records/export_rows.h"
 
 #include "fetch/text.h"
+#include "linkaudit/audit_numbers.h"
 #include "linkaudit/audit_run.h"
 
 namespace tolvera {
@@ -139,6 +140,11 @@ QList<QStringList> auditExportRows(const RunRecord &audit) {
         return fields << note;
     };
     for (const FigureId id : kSummary) {
+        if (id == F::ValidOutput) {
+            const std::optional<double> valid = validOutputOf(audit);
+            rows << padded({figureCaption(id), valid ? numberText(*valid) : QString()}, {});
+            continue;
+        }
         const FigureValue *figure = audit.figure(id);
         rows << padded({figureCaption(id), figure ? trimControls(figure->text) : QString()},
                        figure ? figureNote(*figure) : QString());
@@ -147,7 +153,7 @@ QList<QStringList> auditExportRows(const RunRecord &audit) {
     const FigureValue *linkBacks = audit.figure(F::LinkBacks);
     if (linkBacks && !linkBacks->text.isEmpty())
         rows << padded(
-            {figureCaption(F::WeightlessLinkBacks), QString::number(weightlessLinkBacksOf(audit))},
+            {figureCaption(F::WeightlessLinkBacks), QString::number(audit.weightlessLinkBacks)},
             QString());
     return rows;
 }

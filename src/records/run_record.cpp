@@ -43,6 +43,11 @@ AuditRowRecord &rowAt(RunRecord &record, int row) {
     return record.rows[static_cast<std::size_t>(row)];
 }
 
+bool passesNoWeight(const AuditRowRecord &row) {
+    const auto back = row.cells.find(FigureId::RowLinkBack);
+    return row.linksBack && back != row.cells.end() && back->second.noWeight != 0;
+}
+
 void takeCell(AuditRowRecord &row, FigureId id, const Outcome &outcome, const QDateTime &now) {
     FigureValue &cell = row.cells[id];
     take(cell, outcome, now);
@@ -83,9 +88,14 @@ void endRecord(RunRecord &record, RunEnd how, const QDateTime &now) {
 void recordDelivery(RunRecord &record, const Delivery &delivery, const QDateTime &now) {
     switch (delivery.kind) {
     case DeliveryKind::Figure:
-        if (delivery.row >= 0)
-            takeCell(rowAt(record, delivery.row), delivery.figure, delivery.outcome, now);
-        else
+        if (delivery.row >= 0) {
+            // Counted as each row changes: a scan of every row per link back would make
+            // a large audit quadratic.
+            AuditRowRecord &row = rowAt(record, delivery.row);
+            const bool wasWeightless = passesNoWeight(row);
+            takeCell(row, delivery.figure, delivery.outcome, now);
+            record.weightlessLinkBacks += int(passesNoWeight(row)) - int(wasWeightless);
+        } else
             take(record.figures[delivery.figure], delivery.outcome, now);
         return;
     case DeliveryKind::WholeRow: {
@@ -116,15 +126,6 @@ std::optional<double> validOutputOf(const RunRecord &audit) {
     if (!own || !average || !own->number || !average->number || links == 0)
         return std::nullopt;
     return roundTo2((*own->number + *average->number) / links);
-}
-
-int weightlessLinkBacksOf(const RunRecord &audit) {
-    int count = 0;
-    for (const AuditRowRecord &row : audit.rows) {
-        const auto back = row.cells.find(FigureId::RowLinkBack);
-        count += row.linksBack && back != row.cells.end() && back->second.noWeight != 0;
-    }
-    return count;
 }
 
 } // namespace tolvera

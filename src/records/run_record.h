@@ -50,7 +50,8 @@ struct RunRecord {
     RunEnd end = RunEnd::Running;
     std::map<FigureId, FigureValue> figures;
     std::vector<AuditRowRecord> rows;
-    int progress = 0; // the run's own shares, or the audit bar's value
+    int progress = 0;            // the run's own shares, or the audit bar's value
+    int weightlessLinkBacks = 0; // rows whose link back passes no weight, kept as they come
 
     const FigureValue *figure(FigureId id) const;
 };
@@ -66,10 +67,9 @@ void recordDelivery(RunRecord &record, const Delivery &delivery, const QDateTime
 // A run that is still running was stopped or superseded now; an ended one stays so.
 void endRecord(RunRecord &record, RunEnd how, const QDateTime &now);
 
-// The audit's figures worked out from its record rather than delivered:
-// the valid output PageRank (own PageRank plus the average passed, over the links;
-// nothing while either is no number) and the link backs that pass no weight.
+// The audit's valid output PageRank, worked out from its record rather than
+// delivered: own PageRank plus the average passed, over the links; nothing while
+// either is no number.
 std::optional<double> validOutputOf(const RunRecord &audit);
-int weightlessLinkBacksOf(const RunRecord &audit);
 
 } // namespace tolvera

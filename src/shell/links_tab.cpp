@@ -106,7 +106,6 @@ void LinksTab::Button4Click() {
     closeGate(); // the audit before this one starts no more rows
     endRecord(record_, RunEnd::Superseded, now());
     record_ = startRecord(RunKind::Audit, address, QString(), now());
-    currentRun_ = run;
     reset();
     repaintWithoutInput();
 
@@ -231,7 +230,7 @@ void LinksTab::showCell(int row, FigureId figure, const Outcome &outcome) {
     else if (QTableWidgetItem *cell = grid->item(row, column))
         addToCellMark(cell, outcome.noWeight); // a later reason for its value
     if (column == kLinkBackColumn)
-        noteWeightless();
+        updateLinkBackNote();
 }
 
 void LinksTab::showSummary(FigureId figure, const Outcome &outcome) {
@@ -259,30 +258,14 @@ void LinksTab::markWaitingCells(int row, const FigureMark &mark) {
     }
 }
 
-void LinksTab::noteWeightless() {
-    const int weightless = weightlessLinkBacksOf(record_);
-    const FigureValue *said = record_.figure(FigureId::WeightlessLinkBacks);
-    if (said && said->number == weightless)
-        return;
-    recordDelivery(
-        record_,
-        Delivery::of(currentRun_, FigureId::WeightlessLinkBacks, QString::number(weightless)),
-        now());
-    updateLinkBackNote();
-}
-
-int LinksTab::weightlessLinkBacks() const {
-    const FigureValue *said = record_.figure(FigureId::WeightlessLinkBacks);
-    return said && said->number ? static_cast<int>(*said->number) : 0;
-}
-
 void LinksTab::updateLinkBackNote() {
     // Label9 counts every link back, as it always has; the tooltip says how many of
     // them the linking sites keep from passing weight.
     QLabel *linkBacks = controls_.labels[8];
     if (wholeValue(linkBacks).isEmpty())
         return;
-    const QString note = QStringLiteral("其中 %1 个反链不传递权重").arg(weightlessLinkBacks());
+    const QString note =
+        QStringLiteral("其中 %1 个反链不传递权重").arg(record_.weightlessLinkBacks);
     const QString said = markToolTip(fieldMark(linkBacks));
     linkBacks->setToolTip(plainToolTip(said.isEmpty() ? note : said + u'\n' + note));
 }
@@ -297,9 +280,7 @@ int LinksTab::links() const {
 
 void LinksTab::updateValidOutput() {
     const std::optional<double> valid = validOutputOf(record_);
-    const QString text = valid ? numberText(*valid) : QString();
-    recordDelivery(record_, Delivery::of(currentRun_, FigureId::ValidOutput, text), now());
-    controls_.labels[9]->setText(text);
+    controls_.labels[9]->setText(valid ? numberText(*valid) : QString());
 }
 
 } // namespace tolvera

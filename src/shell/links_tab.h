@@ -33,8 +33,6 @@ public:
     void exportCsv();
 
     std::uint8_t linkStop() const { return linkStop_->load(); }
-    // Link backs (有) that pass no weight: Label9 counts them with the others.
-    int weightlessLinkBacks() const;
     // What the newest audit found, as the tab has received it.
     const RunRecord &record() const { return record_; }
     const LinkTable &Client1() const { return client1_; }
@@ -50,7 +48,6 @@ signals:
 private:
     void reset();
     void updateValidOutput(); // Label10 from Label5 and Label2, whenever either changes
-    void noteWeightless();    // after a link-back cell changed
     void markWaitingCells(int row, const FigureMark &mark);
     void showCell(int row, FigureId figure, const Outcome &outcome);
     void showSummary(FigureId figure, const Outcome &outcome);
@@ -66,7 +63,6 @@ private:
     RunLedger ledger_;
     LinkTable client1_;
     RunRecord record_;
-    RunTicket currentRun_;
     std::shared_ptr<WorkerGate> auditGate_; // the newest audit's
 };
 

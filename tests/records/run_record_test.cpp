@@ -106,6 +106,8 @@ private slots:
         QVERIFY(row.linksBack);
         QCOMPARE(row.cells.at(FigureId::RowLinkBack).text, QString("有"));
         QCOMPARE(row.cells.at(FigureId::RowLinkBack).noWeight, unsigned(kRobotsForbid));
+        recordDelivery(record, Delivery::cell(run, 0, FigureId::RowLinkBack, reason), now);
+        QCOMPARE(record.weightlessLinkBacks, 1); // a row counts once, however often told
 
         Outcome notStarted;
         notStarted.failure = {FailureKind::NotStarted};
