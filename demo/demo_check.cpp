@@ -4,7 +4,8 @@
 #include "linkaudit/audit_run.h"
 #include "queries/result_texts.h"
 #include "runs/worker_threads.h"
-#include "shell/figure_marks.h"
+#include "shell/figure_controls.h"
+#include "shell/links_tab.h"
 #include "shell/overview_tab.h"
 #include "shell/picture_button.h"
 #include "shell/tform1.h"
@@ -66,12 +67,26 @@ bool zeroIsAValue(const QString &label) {
     return labels.contains(label);
 }
 
+// The figure a field shows, as the tab that owns the field keeps it; none for a
+// field that shows nothing of a run.
+const tolvera::FigureValue *figureShownBy(const TForm1 &form, const QWidget *field) {
+    const tolvera::FigureId id = tolvera::figureOfControl(field->objectName());
+    const tolvera::ShownFigures &shown = form.overviewTab().shownFigures();
+    if (const auto found = shown.find(id); found != shown.end())
+        return &found->second;
+    return form.linksTab().record().figure(id);
+}
+
+tolvera::Failure failureShownBy(const TForm1 &form, const QWidget *field) {
+    const tolvera::FigureValue *figure = figureShownBy(form, field);
+    return figure ? figure->failure : tolvera::Failure{};
+}
+
 // A figure the demo fails on purpose must show its mark, of the right weight.
-bool failsAsExpected(const QWidget *field) {
+bool failsAsExpected(const TForm1 &form, const QWidget *field) {
     for (const ExpectedFailure &expected : expectedFailures())
         if (field->objectName() == QLatin1String(expected.control)) {
-            const tolvera::FailureWeight weight =
-                tolvera::weightOf(tolvera::fieldMark(field).failure);
+            const tolvera::FailureWeight weight = tolvera::weightOf(failureShownBy(form, field));
             return weight == (expected.doubtful ? tolvera::FailureWeight::Doubtful
                                                 : tolvera::FailureWeight::Certain);
         }
@@ -98,34 +113,33 @@ unsigned expectedNoWeight(const fakeweb::FriendSite &site) {
     return reasons;
 }
 
-const fakeweb::FriendSite *friendOnRow(const QTableWidget *grid, int row) {
-    const QTableWidgetItem *host = grid->item(row, 1);
+const fakeweb::FriendSite *friendOnRow(const tolvera::AuditRowRecord &row) {
+    const tolvera::FigureValue *host = row.cell(tolvera::FigureId::RowHost);
     for (const fakeweb::FriendSite &site : demoFriends())
-        if (host && host->text().startsWith(QString::fromStdString(site.name)))
+        if (host && host->text.startsWith(QString::fromStdString(site.name)))
             return &site;
     return nullptr;
 }
 
 // The row's marks as the friend's page and robots.txt decide them, and no failure.
-bool rowMarkedRight(const QTableWidget *grid, int row) {
-    const fakeweb::FriendSite *site = friendOnRow(grid, row);
+bool rowMarkedRight(const tolvera::AuditRowRecord &row) {
+    const fakeweb::FriendSite *site = friendOnRow(row);
     if (!site)
         return false;
-    for (int column = 0; column < grid->columnCount(); ++column)
-        if (grid->item(row, column) && tolvera::cellMark(grid->item(row, column)).failure.failed())
+    for (const auto &[id, cell] : row.cells)
+        if (cell.failure.failed())
             return false;
-    const bool ownLinkMarked = !tolvera::cellMark(grid->item(row, 1)).note.isEmpty();
-    const QTableWidgetItem *linkBack = grid->item(row, 7);
-    return ownLinkMarked == !site->ourLinkRel.empty() && linkBack &&
-           tolvera::cellMark(linkBack).noWeight == expectedNoWeight(*site);
+    const tolvera::FigureValue *linkBack = row.cell(tolvera::FigureId::RowLinkBack);
+    return row.ourLinksNofollow == !site->ourLinkRel.empty() && linkBack &&
+           linkBack->noWeight == expectedNoWeight(*site);
 }
 
 // Empty, a failure text or a failure mark where the demo has a value; or a
 // figure that fails on purpose without its mark.
-bool wrongFigure(const QWidget *field, const QString &text, Zero zero) {
+bool wrongFigure(const TForm1 &form, const QWidget *field, const QString &text, Zero zero) {
     if (failsOnPurpose(field))
-        return !failsAsExpected(field);
-    return isFailure(text, zero) || tolvera::fieldMark(field).failure.failed();
+        return !failsAsExpected(form, field);
+    return isFailure(text, zero) || failureShownBy(form, field).failed();
 }
 
 } // namespace
@@ -148,15 +162,15 @@ QStringList missingOverviewFigures(const TForm1 &form) {
     for (const char *name : {"Edit2", "Edit3", "Edit4", "Edit6", "Edit7", "TXTBDPH1", "TXTGGPH1"}) {
         const Zero zero = qstrcmp(name, "Edit4") == 0 ? Zero::IsAValue : Zero::IsFailure;
         const auto *box = form.findChild<QLineEdit *>(QLatin1String(name));
-        if (wrongFigure(box, box->text(), zero))
+        if (wrongFigure(form, box, box->text(), zero))
             missing << QLatin1String(name);
     }
-    if (wrongFigure(form.overview().Edit5, form.overview().Edit5->text(), Zero::IsFailure))
+    if (wrongFigure(form, form.overview().Edit5, form.overview().Edit5->text(), Zero::IsFailure))
         missing << QStringLiteral("Edit5");
     for (const auto &engine : form.overview().counts)
         for (const QLineEdit *cell : engine)
             if (!cell->text().endsWith(QStringLiteral("---")) &&
-                wrongFigure(cell, cell->text(), Zero::IsFailure))
+                wrongFigure(form, cell, cell->text(), Zero::IsFailure))
                 missing << cell->objectName();
     if (form.overview().Image1->pixmap().isNull())
         missing << QStringLiteral("Image1");
@@ -177,11 +191,12 @@ QStringList missingAuditFigures(const TForm1 &form) {
             if (!item || isFailure(item->text(), zero))
                 missing << QStringLiteral("StringGrid1[%1,%2]").arg(row).arg(column);
         }
-    for (int row = 0; row < grid->rowCount(); ++row)
-        if (!rowMarkedRight(grid, row))
+    const std::vector<tolvera::AuditRowRecord> &rows = form.linksTab().record().rows;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        if (!rowMarkedRight(rows[row]))
             missing << QStringLiteral("StringGrid1[%1] marks").arg(row);
     for (const QLabel *label : form.links().labels)
-        if (wrongFigure(label, label->text(),
+        if (wrongFigure(form, label, label->text(),
                         zeroIsAValue(label->objectName()) ? Zero::IsAValue : Zero::IsFailure))
             missing << label->objectName();
     return missing;

@@ -164,7 +164,7 @@ void AuditRowSink::deliver(const WorkerStep &step, Outcome outcome) {
         takeLinkCount(outcome);
         return;
     case F::RowPageRank:
-        pageRank_ = outcome.text() ? *outcome.text() : QString();
+        pageRank_ = outcome.text() ? wholeNumber(*outcome.text()) : std::nullopt;
         break;
     default:
         break;
@@ -192,9 +192,8 @@ void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
 
     // Both read before anything else: a row whose PageRank is a failure text passes
     // on no weight and is not counted as a link back, whatever its mark says.
-    const std::optional<qint64> pr = wholeNumber(pageRank_);
     const std::optional<qint64> n = wholeNumber(count);
-    if (!pr || !n)
+    if (!pageRank_ || !n)
         return;
     if (*n == 0 || trimControls(mark) == kNoLinkBack) {
         // A weight of 0 from a failed link count carries the count's cause.
@@ -202,7 +201,7 @@ void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
         zero.address.clear();
         postCell(F::RowWeight, std::move(zero));
     } else if (*n > 0) {
-        const double weight = roundTo2(static_cast<double>(*pr) / static_cast<double>(*n));
+        const double weight = roundTo2(static_cast<double>(*pageRank_) / static_cast<double>(*n));
         postCell(F::RowWeight, numberText(weight));
         const std::lock_guard guard(tally_->linkLock);
         tally_->linkWeightSum += weight;

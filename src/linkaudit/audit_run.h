@@ -7,23 +7,9 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tolvera {
-
-// The audit grid's columns.
-enum AuditColumn {
-    kSeqColumn,
-    kHostColumn,
-    kGoogleColumn,
-    kPageRankColumn,
-    kBaiduColumn,
-    kSnapshotColumn,
-    kLinksColumn,
-    kLinkBackColumn,
-    kWeightColumn,
-};
-inline constexpr int kAuditColumns = kWeightColumn + 1;
-inline const QString kWaiting = QStringLiteral("...");
 
 // The number of links on a linked site's home page and whether one of them points
 // back to the audited address (Edit8's text trimmed, as typed): "12/有" or "12/无";
@@ -90,9 +76,9 @@ private:
     RunTicket run_;
     int row_;
     int links_;
-    QString pageRank_ = kWaiting; // the PageRank cell as this worker left it
-    bool linksBack_ = false;      // the link-back cell says "有"
-    WorkerGate::Slot slot_;       // given back when the worker's thread lets go of it
+    std::optional<qint64> pageRank_; // the PageRank cell's number, once one came
+    bool linksBack_ = false;         // the link-back cell says "有"
+    WorkerGate::Slot slot_;          // given back when the worker's thread lets go of it
 };
 
 // Starts the own-site workers at once, then the row workers, one per host in grid

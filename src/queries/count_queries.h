@@ -47,7 +47,6 @@ struct CountRow {
     const char16_t *suffix;  // follows the domain: a time window, a switch, or nothing
     const char16_t *charset; // fallback for pages that declare none
     const char16_t *pattern;
-    const char *field; // the overview box that shows the row's value
 };
 
 const CountRow &countRow(CountQuery which);

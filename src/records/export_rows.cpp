@@ -84,13 +84,6 @@ QString rowNote(const AuditRowRecord &row) {
     return said.join(QStringLiteral(" | "));
 }
 
-QString cellShown(const AuditRowRecord &row, FigureId id) {
-    const auto cell = row.cells.find(id);
-    if (cell == row.cells.end() || !cell->second.hasText)
-        return kWaiting;
-    return trimControls(cell->second.text);
-}
-
 } // namespace
 
 QString figureNote(const FigureValue &value) {
@@ -131,7 +124,7 @@ QList<QStringList> auditExportRows(const RunRecord &audit) {
         for (const FigureId id : kRowCells)
             fields << (id == F::RowHost
                            ? trimControls(row.cells.count(id) ? row.cells.at(id).text : QString())
-                           : cellShown(row, id));
+                           : shownCellText(row, id));
         rows << (fields << rowNote(row));
     }
     const auto padded = [&header](QStringList fields, const QString &note) {

@@ -1,5 +1,6 @@
 #include "records/run_record.h"
 
+#include "fetch/text.h"
 #include "linkaudit/audit_numbers.h"
 
 #include <algorithm>
@@ -62,6 +63,16 @@ void takeCell(AuditRowRecord &row, FigureId id, const Outcome &outcome, const QD
 }
 
 } // namespace
+
+const FigureValue *AuditRowRecord::cell(FigureId id) const {
+    const auto found = cells.find(id);
+    return found == cells.end() ? nullptr : &found->second;
+}
+
+QString shownCellText(const AuditRowRecord &row, FigureId cell) {
+    const FigureValue *value = row.cell(cell);
+    return value && value->hasText ? trimControls(value->text) : kWaiting;
+}
 
 const FigureValue *RunRecord::figure(FigureId id) const {
     const auto found = figures.find(id);

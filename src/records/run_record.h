@@ -36,7 +36,16 @@ struct AuditRowRecord {
     std::optional<qint64> linkCount;
     bool linksBack = false;
     bool ourLinksNofollow = false; // every link of the audited page to the host says so
+
+    const FigureValue *cell(FigureId id) const;
 };
+
+// What an audit row's cell shows before its figure comes.
+inline const QString kWaiting = QStringLiteral("...");
+
+// The text an audit row's cell shows: its figure's text trimmed of blanks and
+// control characters, or kWaiting while no text has come.
+QString shownCellText(const AuditRowRecord &row, FigureId cell);
 
 // Everything one run of the site overview, the keyword ranking or the friend-link
 // audit found: its input, its times, how it ended and every figure, kept as data

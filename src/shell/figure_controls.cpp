@@ -1,7 +1,5 @@
 #include "shell/figure_controls.h"
 
-#include "linkaudit/audit_run.h"
-
 namespace tolvera {
 
 namespace {
@@ -84,6 +82,13 @@ QString controlOf(FigureId id) {
         if (entry.id == id)
             return QString::fromLatin1(entry.control);
     return {};
+}
+
+FigureId figureOfControl(const QString &control) {
+    for (const FigureControl &entry : kControls)
+        if (control == QLatin1String(entry.control))
+            return entry.id;
+    return FigureId::None;
 }
 
 int columnOf(FigureId cell) {

@@ -11,17 +11,8 @@ namespace tolvera {
 
 namespace {
 
-constexpr char kMarkProperty[] = "figureMark";
+// The colour a field had before any mark coloured it.
 constexpr char kOwnColourProperty[] = "figureOwnColour";
-constexpr int kMarkRole = Qt::UserRole + 7;
-
-QVariant toVariant(const FigureMark &mark) {
-    return mark.isEmpty() ? QVariant() : QVariant::fromValue(mark);
-}
-
-FigureMark fromVariant(const QVariant &value) {
-    return value.canConvert<FigureMark>() ? value.value<FigureMark>() : FigureMark{};
-}
 
 // The colour the mark gives a figure's text; invalid for a figure that keeps its own.
 QColor markColour(const FigureMark &mark) {
@@ -72,15 +63,19 @@ void framePicture(QLabel *picture, bool failed) {
 }
 
 // The mark's tooltip, with a word on a value its control shows cut.
-QString toolTipFor(const FigureMark &mark, const QString &shownValue) {
+QString toolTipFor(const FigureMark &mark, const QString &shownValue, const QString &extra = {}) {
     QStringList lines;
-    for (const QString &part : {markToolTip(mark), cutValueNote(shownValue)})
+    for (const QString &part : {markToolTip(mark), extra, cutValueNote(shownValue)})
         if (!part.isEmpty())
             lines << part;
     return plainToolTip(lines.join(u'\n'));
 }
 
 } // namespace
+
+FigureMark markOf(const FigureValue &value) {
+    return {value.failure, value.address, value.noWeight, {}};
+}
 
 QColor failedFigureColour() {
     return QColor(168, 84, 84); // grey-red: calm, but not a figure's own black
@@ -105,20 +100,14 @@ QString markNote(const FigureMark &mark) {
     return reasons(mark).join(QStringLiteral("；"));
 }
 
-void setFieldMark(QWidget *field, const FigureMark &mark) {
-    field->setProperty(kMarkProperty, toVariant(mark));
-    field->setToolTip(toolTipFor(mark, wholeValue(field)));
+void setFieldMark(QWidget *field, const FigureMark &mark, const QString &extra) {
+    field->setToolTip(toolTipFor(mark, wholeValue(field), extra));
     colourField(field, markColour(mark));
     if (auto *picture = qobject_cast<QLabel *>(field); picture && picture->hasScaledContents())
         framePicture(picture, mark.failure.failed());
 }
 
-FigureMark fieldMark(const QWidget *field) {
-    return fromVariant(field->property(kMarkProperty));
-}
-
 void setCellMark(QTableWidgetItem *cell, const FigureMark &mark) {
-    cell->setData(kMarkRole, toVariant(mark));
     cell->setToolTip(toolTipFor(mark, wholeValue(cell)));
     const QColor colour = markColour(mark);
     cell->setData(Qt::ForegroundRole, colour.isValid() ? QVariant(colour) : QVariant());
@@ -128,16 +117,6 @@ void setCellMark(QTableWidgetItem *cell, const FigureMark &mark) {
         font.setItalic(italic);
         cell->setFont(font);
     }
-}
-
-void addToCellMark(QTableWidgetItem *cell, unsigned noWeight) {
-    FigureMark mark = cellMark(cell);
-    mark.noWeight |= noWeight;
-    setCellMark(cell, mark);
-}
-
-FigureMark cellMark(const QTableWidgetItem *cell) {
-    return fromVariant(cell->data(kMarkRole));
 }
 
 } // namespace tolvera

@@ -1,7 +1,8 @@
-#include "overview/launchers.h"
+#include "shell/launchers.h"
 
 #include "queries/count_queries.h"
 #include "queries/endpoints.h"
+#include "shell/figure_controls.h"
 
 #include <array>
 
@@ -28,12 +29,10 @@ std::optional<CountQuery> countBehind(const QString &control) {
     for (const char *cell : kYahooWindowCells)
         if (control == QLatin1String(cell))
             return CQ_YAHOO_LINK;
-    for (int i = 0; i < kCountQueryCount; ++i) {
-        const auto row = static_cast<CountQuery>(i);
-        if (row != CQ_CHINARANK && control == QLatin1String(countRow(row).field))
-            return row;
-    }
-    return std::nullopt;
+    const std::optional<CountQuery> row = countOf(figureOfControl(control));
+    if (!row || *row == CQ_CHINARANK)
+        return std::nullopt; // the national rank is no link
+    return row;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "linkaudit/audit_numbers.h"
 #include "linkaudit/audit_run.h"
 #include "linkaudit/harvest.h"
-#include "records/run_record.h"
 #include "shell/csv_export.h"
 #include "shell/figure_controls.h"
 #include "shell/figure_marks.h"
@@ -41,9 +40,18 @@ constexpr GridColumn kGridColumns[kAuditColumns] = {
 constexpr LinkField kColumnFields[] = {LF_SEQ,  LF_HTTP, LF_GGSL, LF_PR,
                                        LF_BDSL, LF_BDKZ, LF_LZS,  LF_FL};
 
-QString cellText(const QTableWidget *grid, int row, int column) {
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item ? wholeValue(item) : QString();
+// A row's cells, in the grid's order after 序号.
+constexpr FigureId kRowCells[] = {FigureId::RowHost,          FigureId::RowGoogleCount,
+                                  FigureId::RowPageRank,      FigureId::RowBaiduCount,
+                                  FigureId::RowBaiduSnapshot, FigureId::RowLinkCount,
+                                  FigureId::RowLinkBack,      FigureId::RowWeight};
+
+// Many cells change at once: the grid repaints once for all of them.
+template <typename Change> void withGridFrozen(QTableWidget *grid, Change change) {
+    const bool wasOn = grid->updatesEnabled();
+    grid->setUpdatesEnabled(false);
+    change();
+    grid->setUpdatesEnabled(wasOn);
 }
 
 // A cell written anew carries the mark of what it shows now, or none. It is made
@@ -102,10 +110,8 @@ void LinksTab::Button4Click() {
     if (!form_.saveSetting(settings_keys::kAddress1, controls_.Edit8->text()))
         return;
     const QString address = trimControls(controls_.Edit8->text());
-    const RunTicket run = ledger_.start(RunKind::Audit);
     closeGate(); // the audit before this one starts no more rows
-    endRecord(record_, RunEnd::Superseded, now());
-    record_ = startRecord(RunKind::Audit, address, QString(), now());
+    const RunTicket run = runs_.start(RunKind::Audit, address, QString(), now());
     reset();
     repaintWithoutInput();
 
@@ -117,19 +123,19 @@ void LinksTab::Button4Click() {
 
     initStringGrid(client1_);
     controls_.Button4->setEnabled(false);
-    repaintWithoutInput();
-    QTableWidget *grid = controls_.StringGrid1;
     QStringList hosts;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        for (int column = kGoogleColumn; column < kAuditColumns; ++column)
-            if (trimControls(cellText(grid, row, column)).isEmpty())
-                setCell(grid, row, column, kWaiting);
-        hosts << trimControls(cellText(grid, row, kHostColumn));
-        recordDelivery(record_, Delivery::cell(run, row, FigureId::RowHost, hosts.back()), now());
-        record_.rows[static_cast<std::size_t>(row)].ourLinksNofollow = client1_.row(row).nofollow;
+    for (int row = 0; row < client1_.count(); ++row) {
+        const LinkRow &link = client1_.row(row);
+        hosts << trimControls(link.text(LF_HTTP));
+        runs_.take(Delivery::cell(run, row, FigureId::RowHost, hosts.back()), now());
+        audit().rows[static_cast<std::size_t>(row)].ourLinksNofollow = link.nofollow;
     }
-    recordDelivery(
-        record_, Delivery::of(run, FigureId::AuditLinks, QString::number(grid->rowCount())), now());
+    runs_.take(Delivery::of(run, FigureId::AuditLinks, QString::number(client1_.count())), now());
+    withGridFrozen(controls_.StringGrid1, [this] {
+        for (int row = 0; row < links(); ++row)
+            renderRow(row); // every figure still to come shows "..."
+    });
+    repaintWithoutInput();
     auditGate_ = WorkerGate::create(auditRowsAtOnce());
     startAudit(hosts, address, channel_, linkStop_, run, auditGate_);
     emit auditLaunched();
@@ -137,7 +143,7 @@ void LinksTab::Button4Click() {
 
 void LinksTab::Button5Click() {
     linkStop_->store(1);
-    endRecord(record_, RunEnd::Stopped, now());
+    runs_.stop(RunKind::Audit, now());
     closeGate(); // rows still queued never start; running ones skip what is left
 }
 
@@ -189,85 +195,101 @@ void LinksTab::initStringGrid(const LinkTable &table) {
 }
 
 void LinksTab::StringGrid1DblClick(int row, int column) {
-    if (column == kHostColumn)
-        openInBrowser(QStringLiteral("http://") +
-                      trimControls(cellText(controls_.StringGrid1, row, column)));
+    const std::vector<AuditRowRecord> &rows = record().rows;
+    if (column != kHostColumn || row < 0 || static_cast<std::size_t>(row) >= rows.size())
+        return;
+    const FigureValue *host = rows[static_cast<std::size_t>(row)].cell(FigureId::RowHost);
+    if (host)
+        openInBrowser(QStringLiteral("http://") + trimControls(host->text));
 }
 
 void LinksTab::receive(const Delivery &delivery) {
-    if (!ledger_.isCurrent(delivery.run) || delivery.kind == DeliveryKind::Share)
-        return; // a newer audit owns the tab now; own-site workers take no part in the bar
-    recordDelivery(record_, delivery, now());
-    switch (delivery.kind) {
-    case DeliveryKind::Bar: {
-        // Summaries arrive in the order they were made; the bar never goes back.
-        QProgressBar *bar = controls_.RzProgressBar2;
-        bar->setValue(std::max(bar->value(), delivery.share));
-        return;
-    }
-    case DeliveryKind::WholeRow:
-        if (delivery.row >= 0 && delivery.row < links())
-            markWaitingCells(delivery.row, FigureMark::of(delivery.outcome));
-        return;
-    case DeliveryKind::Figure:
-        if (delivery.row >= 0)
-            showCell(delivery.row, delivery.figure, delivery.outcome);
-        else
-            showSummary(delivery.figure, delivery.outcome);
-        return;
-    case DeliveryKind::Share:
-        return;
-    }
+    receiveAll({delivery});
 }
 
-void LinksTab::showCell(int row, FigureId figure, const Outcome &outcome) {
-    QTableWidget *grid = controls_.StringGrid1;
-    const int column = columnOf(figure);
-    if (row >= grid->rowCount() || column < 0)
-        return;
-    if (const QString *text = outcome.text())
-        setCell(grid, row, column, *text, FigureMark::of(outcome));
-    else if (QTableWidgetItem *cell = grid->item(row, column))
-        addToCellMark(cell, outcome.noWeight); // a later reason for its value
-    if (column == kLinkBackColumn)
-        updateLinkBackNote();
+void LinksTab::receiveAll(const std::vector<Delivery> &deliveries) {
+    // Every delivery into the record first; then each touched cell and label drawn
+    // once, and the grid laid out once for all of them.
+    const QDateTime at = now();
+    std::vector<std::pair<int, FigureId>> cells;
+    std::vector<FigureId> summary;
+    int bar = -1;
+    for (const Delivery &delivery : deliveries) {
+        // Own-site workers take no part in the bar.
+        if (delivery.kind == DeliveryKind::Share || !runs_.take(delivery, at))
+            continue; // or a newer audit owns the tab now
+        switch (delivery.kind) {
+        case DeliveryKind::Bar:
+            bar = std::max(bar, delivery.share);
+            break;
+        case DeliveryKind::WholeRow:
+            for (const FigureId cell : kRowCells)
+                cells.emplace_back(delivery.row, cell);
+            break;
+        case DeliveryKind::Figure:
+            if (delivery.row >= 0)
+                cells.emplace_back(delivery.row, delivery.figure);
+            else
+                summary.push_back(delivery.figure);
+            break;
+        case DeliveryKind::Share:
+            break;
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    withGridFrozen(controls_.StringGrid1, [this, &cells] {
+        for (const auto &[row, cell] : cells)
+            renderCell(row, cell);
+    });
+    std::sort(summary.begin(), summary.end());
+    summary.erase(std::unique(summary.begin(), summary.end()), summary.end());
+    for (const FigureId figure : summary)
+        renderSummary(figure);
+    const bool linkBackTouched = std::any_of(cells.begin(), cells.end(), [](const auto &cell) {
+        return cell.second == FigureId::RowLinkBack;
+    });
+    if (linkBackTouched)
+        renderSummary(FigureId::LinkBacks); // its tooltip counts those passing no weight
+    // Summaries arrive in the order they were made; the bar never goes back.
+    QProgressBar *progress = controls_.RzProgressBar2;
+    if (bar > progress->value())
+        progress->setValue(bar);
 }
 
-void LinksTab::showSummary(FigureId figure, const Outcome &outcome) {
+void LinksTab::renderRow(int row) {
+    for (const FigureId cell : kRowCells)
+        renderCell(row, cell);
+}
+
+void LinksTab::renderCell(int row, FigureId cell) {
+    const int column = columnOf(cell);
+    if (row < 0 || row >= links() || column < 0)
+        return;
+    const AuditRowRecord &rowRecord = record().rows[static_cast<std::size_t>(row)];
+    const FigureValue *value = rowRecord.cell(cell);
+    FigureMark mark = value ? markOf(*value) : FigureMark{};
+    if (cell == FigureId::RowHost && rowRecord.ourLinksNofollow)
+        mark.note = kOwnLinksNofollow;
+    // The cell shows its figure as delivered; "..." until one has come.
+    const QString text = value && value->hasText ? value->text : kWaiting;
+    setCell(controls_.StringGrid1, row, column, text, mark);
+}
+
+void LinksTab::renderSummary(FigureId figure) {
     auto *label = form_.findChild<QLabel *>(controlOf(figure));
     if (!label)
         return;
-    const QString *text = outcome.text();
-    if (!text) {
-        setFieldMark(label, FigureMark::of(outcome)); // why it has no figure
-        return;
-    }
-    showValue(label, *text);
-    setFieldMark(label, FigureMark::of(outcome));
+    const FigureValue *value = record().figure(figure);
+    showValue(label, value ? value->text : QString());
+    QString note;
+    if (figure == FigureId::LinkBacks && value && !value->text.isEmpty())
+        // Label9 counts every link back, as it always has; the tooltip says how many
+        // of them the linking sites keep from passing weight.
+        note = QStringLiteral("其中 %1 个反链不传递权重").arg(record().weightlessLinkBacks);
+    setFieldMark(label, value ? markOf(*value) : FigureMark{}, note);
     if (figure == FigureId::AveragePageRank || figure == FigureId::OwnPageRank)
-        updateValidOutput();
-    if (figure == FigureId::LinkBacks)
-        updateLinkBackNote();
-}
-
-void LinksTab::markWaitingCells(int row, const FigureMark &mark) {
-    for (int column = kGoogleColumn; column < kAuditColumns; ++column) {
-        QTableWidgetItem *cell = controls_.StringGrid1->item(row, column);
-        if (cell && cell->text() == kWaiting)
-            setCellMark(cell, mark);
-    }
-}
-
-void LinksTab::updateLinkBackNote() {
-    // Label9 counts every link back, as it always has; the tooltip says how many of
-    // them the linking sites keep from passing weight.
-    QLabel *linkBacks = controls_.labels[8];
-    if (wholeValue(linkBacks).isEmpty())
-        return;
-    const QString note =
-        QStringLiteral("其中 %1 个反链不传递权重").arg(record_.weightlessLinkBacks);
-    const QString said = markToolTip(fieldMark(linkBacks));
-    linkBacks->setToolTip(plainToolTip(said.isEmpty() ? note : said + u'\n' + note));
+        renderValidOutput();
 }
 
 QDateTime LinksTab::now() {
@@ -278,9 +300,9 @@ int LinksTab::links() const {
     return controls_.StringGrid1->rowCount();
 }
 
-void LinksTab::updateValidOutput() {
-    const std::optional<double> valid = validOutputOf(record_);
-    controls_.labels[9]->setText(valid ? numberText(*valid) : QString());
+void LinksTab::renderValidOutput() {
+    const std::optional<double> valid = validOutputOf(record());
+    showValue(controls_.labels[9], valid ? numberText(*valid) : QString());
 }
 
 } // namespace tolvera

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "linkaudit/link_table.h"
-#include "records/run_record.h"
+#include "records/run_book.h"
 #include "runs/delivery_channel.h"
-#include "runs/run_ledger.h"
 #include "runs/worker.h"
 #include "runs/worker_gate.h"
 
@@ -12,7 +11,6 @@
 namespace tolvera {
 
 class TForm1;
-struct FigureMark;
 struct LinkControls;
 
 // The friend-link tab at work: the harvest into Client1, the audit of every linked
@@ -34,10 +32,11 @@ public:
 
     std::uint8_t linkStop() const { return linkStop_->load(); }
     // What the newest audit found, as the tab has received it.
-    const RunRecord &record() const { return record_; }
+    const RunRecord &record() const { return runs_.record(RunKind::Audit); }
     const LinkTable &Client1() const { return client1_; }
 
     void receive(const Delivery &delivery) override;
+    void receiveAll(const std::vector<Delivery> &deliveries) override;
 
 signals:
     void harvested(int links); // Client1 is filled; the grid is about to be laid out
@@ -47,22 +46,23 @@ signals:
 
 private:
     void reset();
-    void updateValidOutput(); // Label10 from Label5 and Label2, whenever either changes
-    void markWaitingCells(int row, const FigureMark &mark);
-    void showCell(int row, FigureId figure, const Outcome &outcome);
-    void showSummary(FigureId figure, const Outcome &outcome);
+    // The controls show what the audit's record holds: a row's cell, a summary
+    // figure, Label10 worked out from Label5 and Label2.
+    void renderCell(int row, FigureId cell);
+    void renderRow(int row);
+    void renderSummary(FigureId figure);
+    void renderValidOutput();
     void closeGate();
-    void updateLinkBackNote(); // Label9's tooltip says how many pass no weight
     int links() const;
+    RunRecord &audit() { return runs_.record(RunKind::Audit); }
     static QDateTime now();
 
     TForm1 &form_;
     const LinkControls &controls_;
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<StopFlag> linkStop_;
-    RunLedger ledger_;
+    RunBook runs_;
     LinkTable client1_;
-    RunRecord record_;
     std::shared_ptr<WorkerGate> auditGate_; // the newest audit's
 };
 

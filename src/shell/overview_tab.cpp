@@ -1,13 +1,13 @@
 #include "shell/overview_tab.h"
 
 #include "fetch/text.h"
-#include "overview/launchers.h"
 #include "overview/site_workers.h"
 #include "runs/channel_sink.h"
 #include "shell/csv_export.h"
 #include "shell/figure_controls.h"
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
+#include "shell/launchers.h"
 #include "shell/named_control.h"
 #include "shell/picture_button.h"
 #include "shell/shown_value.h"
@@ -45,10 +45,19 @@ QPixmap pixmapOf(const Picture &picture) {
     return QPixmap::fromImage(image.copy()); // the image only borrows the bytes
 }
 
-// A field written anew or cleared carries the mark of what it shows now, or none.
-void setText(QWidget *target, const QString &text, const FigureMark &mark = {}) {
-    showValue(target, text);
-    setFieldMark(target, mark);
+// A figure that came without a text (a cause alone) leaves the field's text, that
+// of an earlier run perhaps, as it was: it shows that text with the new cause.
+void putShown(ShownFigures &shown, FigureId id, const FigureValue &arrived) {
+    FigureValue &now = shown[id];
+    if (arrived.hasText || !now.hasText) {
+        now = arrived;
+        return;
+    }
+    now.failure = arrived.failure;
+    now.address = arrived.address;
+    now.noWeight = arrived.noWeight;
+    now.picture = arrived.picture;
+    now.arrived = arrived.arrived;
 }
 
 } // namespace
@@ -88,10 +97,8 @@ bool OverviewTab::siteGiven() {
 void OverviewTab::BitBtn1Click() {
     if (!siteGiven() || !form_.saveSetting(settings_keys::kAddress, controls_.Edit1->text()))
         return;
-    const RunTicket run = ledger_.start(RunKind::Site);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    endRecord(siteRecord_, RunEnd::Superseded, now);
-    siteRecord_ = startRecord(RunKind::Site, trimControls(controls_.Edit1->text()), QString(), now);
+    const RunTicket run = runs_.start(RunKind::Site, trimControls(controls_.Edit1->text()),
+                                      QString(), QDateTime::currentDateTimeUtc());
     clearSiteFields();
     clearph();
     controls_.BitBtn1->setEnabled(false);
@@ -103,8 +110,8 @@ void OverviewTab::BitBtn1Click() {
 void OverviewTab::Button3Click() {
     siteStop_->store(1);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    endRecord(siteRecord_, RunEnd::Stopped, now);
-    endRecord(keywordRecord_, RunEnd::Stopped, now);
+    runs_.stop(RunKind::Site, now);
+    runs_.stop(RunKind::Keyword, now);
 }
 
 void OverviewTab::BitBtn2Click() {
@@ -117,15 +124,12 @@ void OverviewTab::BitBtn2Click() {
     }
     if (!form_.saveSetting(settings_keys::kKeyword, controls_.TXTGJ1->text()))
         return;
-    const RunTicket run = ledger_.start(RunKind::Keyword);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    endRecord(keywordRecord_, RunEnd::Superseded, now);
-    keywordRecord_ = startRecord(RunKind::Keyword, trimControls(controls_.Edit1->text()),
-                                 trimControls(controls_.TXTGJ1->text()), now);
-    clearph();
-    controls_.BitBtn2->setEnabled(false);
     const WorkerInput input{trimControls(controls_.Edit1->text()),
                             trimControls(controls_.TXTGJ1->text())};
+    const RunTicket run =
+        runs_.start(RunKind::Keyword, input.site, input.keyword, QDateTime::currentDateTimeUtc());
+    clearph();
+    controls_.BitBtn2->setEnabled(false);
     rankedKeyword_ = input.keyword;
     startWorkers(keywordWorkers(), input, channel_, siteStop_, run);
 }
@@ -139,21 +143,20 @@ void OverviewTab::Timer1Timer() {
 
 void OverviewTab::clearSiteFields() {
     setProgress(0);
-    for (const FigureId figure : kClearedFigures) {
-        setText(fields_.value(figure), QString());
-        shown_.erase(figure);
-    }
-    shown_.erase(FigureId::Thumbnail);
-    controls_.Image1->clear();
-    setFieldMark(controls_.Image1, {});
+    for (const FigureId figure : kClearedFigures)
+        forget(figure);
+    forget(FigureId::Thumbnail);
 }
 
 void OverviewTab::clearph() {
     setProgress(0);
-    setText(controls_.TXTBDPH1, QString());
-    setText(controls_.TXTGGPH1, QString());
-    shown_.erase(FigureId::BaiduPosition);
-    shown_.erase(FigureId::GooglePosition);
+    forget(FigureId::BaiduPosition);
+    forget(FigureId::GooglePosition);
+}
+
+void OverviewTab::forget(FigureId figure) {
+    shown_.erase(figure);
+    render(figure);
 }
 
 void OverviewTab::launch(const QString &control) {
@@ -168,32 +171,51 @@ void OverviewTab::exportCsv() {
 }
 
 void OverviewTab::receive(const Delivery &delivery) {
-    if (!ledger_.isCurrent(delivery.run))
-        return; // a newer run of this kind owns the fields and the bar now
-    RunRecord &record = delivery.run.kind == RunKind::Keyword ? keywordRecord_ : siteRecord_;
-    recordDelivery(record, delivery, QDateTime::currentDateTimeUtc());
-    if (const FigureValue *value = record.figure(delivery.figure))
-        shown_[delivery.figure] = *value; // the field shows this run's figure now
-    if (delivery.kind == DeliveryKind::Share)
-        setProgress(progress_ + delivery.share);
-    else if (QWidget *field = fields_.value(delivery.figure))
-        show(field, delivery.outcome);
+    receiveAll({delivery});
 }
 
-void OverviewTab::show(QWidget *target, const Outcome &outcome) {
-    const FigureMark mark = FigureMark::of(outcome);
-    if (const QString *text = outcome.text()) {
-        setText(target, *text, mark);
-        return;
+void OverviewTab::receiveAll(const std::vector<Delivery> &deliveries) {
+    // Every delivery into the records first, then each touched field drawn once.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<FigureId> touched;
+    int shares = 0;
+    for (const Delivery &delivery : deliveries) {
+        if (!runs_.take(delivery, now))
+            continue; // a newer run of this kind owns the fields and the bar now
+        if (delivery.kind == DeliveryKind::Share) {
+            shares += delivery.share;
+            continue;
+        }
+        const RunRecord &record = runs_.record(delivery.run.kind);
+        if (const FigureValue *value = record.figure(delivery.figure)) {
+            putShown(shown_, delivery.figure, *value); // the field shows this run's figure now
+            touched.push_back(delivery.figure);
+        }
     }
-    if (target == controls_.Image1) {
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (const FigureId figure : touched)
+        render(figure);
+    if (shares != 0)
+        setProgress(progress_ + shares);
+}
+
+void OverviewTab::render(FigureId figure) {
+    QWidget *field = fields_.value(figure);
+    if (!field)
+        return;
+    const auto found = shown_.find(figure);
+    const FigureValue *value = found == shown_.end() ? nullptr : &found->second;
+    if (field == controls_.Image1) {
         // The thumbnail: a picture, or why there is none.
-        if (const Picture *picture = std::get_if<Picture>(&outcome.answer))
-            controls_.Image1->setPixmap(pixmapOf(*picture));
+        if (value && value->picture)
+            controls_.Image1->setPixmap(pixmapOf(*value->picture));
         else
             controls_.Image1->clear();
+    } else {
+        showValue(field, value ? value->text : QString());
     }
-    setFieldMark(target, mark); // a field never asked keeps its text and says why
+    setFieldMark(field, value ? markOf(*value) : FigureMark{});
 }
 
 void OverviewTab::setProgress(int value) {

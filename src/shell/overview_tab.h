@@ -1,9 +1,8 @@
 #pragma once
 
 #include "records/export_rows.h"
-#include "records/run_record.h"
+#include "records/run_book.h"
 #include "runs/delivery_channel.h"
-#include "runs/run_ledger.h"
 #include "runs/worker.h"
 
 #include <QHash>
@@ -40,12 +39,13 @@ public:
     const QString &rankedKeyword() const { return rankedKeyword_; }
     int progress() const { return progress_; } // may pass 100 when runs overlap
     // What the newest site run and keyword ranking found, as the tab received it.
-    const RunRecord &siteRecord() const { return siteRecord_; }
-    const RunRecord &keywordRecord() const { return keywordRecord_; }
+    const RunRecord &siteRecord() const { return runs_.record(RunKind::Site); }
+    const RunRecord &keywordRecord() const { return runs_.record(RunKind::Keyword); }
     // Every figure the tab shows now, as the run that last wrote it left it.
     const ShownFigures &shownFigures() const { return shown_; }
 
     void receive(const Delivery &delivery) override;
+    void receiveAll(const std::vector<Delivery> &deliveries) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,18 +53,18 @@ protected:
 private:
     bool siteGiven(); // says so and puts the focus into Edit1 when not
     void setProgress(int value);
-    void show(QWidget *target, const Outcome &outcome);
+    // The field of the figure shows what shown_ holds for it, or nothing.
+    void render(FigureId figure);
+    void forget(FigureId figure); // the field empties
 
     TForm1 &form_;
     const OverviewControls &controls_;
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<StopFlag> siteStop_;
-    RunLedger ledger_;
+    RunBook runs_;
     int progress_ = 0;
     QString rankedKeyword_;
     QHash<FigureId, QWidget *> fields_; // where the figures of both runs show
-    RunRecord siteRecord_;
-    RunRecord keywordRecord_;
     ShownFigures shown_;
 };
 

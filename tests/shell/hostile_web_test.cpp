@@ -8,8 +8,10 @@
 #include "linkaudit/audit_run.h"
 #include "platform/charset.h"
 #include "public_site.h"
+#include "records/run_record.h"
 #include "run_window.h"
 #include "runs/worker_gate.h"
+#include "shell/figure_controls.h"
 #include "shell/links_tab.h"
 #include "shell/tform1.h"
 

@@ -1,8 +1,8 @@
 // What each launcher opens, and what may be handed to a browser at all.
-#include "overview/launchers.h"
 #include "platform/browsable_url.h"
 #include "queries/count_queries.h"
 #include "queries/endpoints.h"
+#include "shell/launchers.h"
 #include "test_pages.h"
 
 #include <gtest/gtest.h>

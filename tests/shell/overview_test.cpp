@@ -2,12 +2,12 @@
 // bar, read the fields. Every service is the simulated web on 127.0.0.1.
 #include "gui_helpers.h"
 #include "hermetic_home.h"
-#include "overview/launchers.h"
 #include "queries/count_queries.h"
 #include "rank_pages.h"
 #include "rank_services.h"
 #include "run_window.h"
 #include "runs/worker_threads.h"
+#include "shell/launchers.h"
 #include "shell/overview_tab.h"
 #include "shell/picture_button.h"
 #include "shell/tform1.h"
