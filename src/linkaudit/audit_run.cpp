@@ -32,6 +32,7 @@ Outcome snapshotDate(const WorkerInput &in) {
 Outcome linkCount(const WorkerInput &in) {
     LinkBackFinding back = linkBackFinding(in.site, in.keyword);
     Outcome outcome(std::move(back.found));
+    outcome.answer = std::move(back.count);
     outcome.noWeight = back.noWeight;
     return outcome;
 }
@@ -66,6 +67,7 @@ LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddre
         LinkTable linked;
         const QString count = harvestPage(linked, page.text, ownAddress(host));
         const int row = linked.findHttp(trimControls(auditedAddress));
+        back.count = {count, row >= 0};
         back.found.text = count + QLatin1Char('/') + (row >= 0 ? kLinksBack : kNoLinkBack);
         if (page.failure.failed() || page.status >= 400)
             back.found.failure = page.missing(); // no page, or an error page
@@ -78,7 +80,8 @@ LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddre
                 back.noWeight |= kNofollowPage;
         }
     } catch (...) {
-        back.found.text = QStringLiteral("0/") + kNoLinkBack;
+        back.count = {QStringLiteral("0"), false};
+        back.found.text = back.count.links + QLatin1Char('/') + kNoLinkBack;
         back.found.failure = {FailureKind::PatternError};
         back.noWeight = 0;
     }
@@ -172,22 +175,21 @@ void AuditRowSink::deliver(const WorkerStep &step, Outcome outcome) {
     postCell(step.figure, std::move(outcome));
 }
 
-void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
-    const QString text = countAndMark.text() ? *countAndMark.text() : QString();
-    const qsizetype slash = text.indexOf(u'/');
-    const QString count = slash < 0 ? text : text.left(slash);
-    const QString mark = slash < 0 ? QString() : text.mid(slash + 1, 1);
+void AuditRowSink::takeLinkCount(const Outcome &found) {
+    const auto *counted = std::get_if<LinkCount>(&found.answer);
+    const QString count = counted ? counted->links : QString();
+    const QString mark = counted ? (counted->linksBack ? kLinksBack : kNoLinkBack) : QString();
     // Both cells come from the one page: both carry its failure and its address.
-    const auto cell = [&countAndMark](const QString &shown) {
+    const auto cell = [&found](const QString &shown) {
         Outcome outcome(shown);
-        outcome.failure = countAndMark.failure;
-        outcome.address = countAndMark.address;
+        outcome.failure = found.failure;
+        outcome.address = found.address;
         return outcome;
     };
-    linksBack_ = trimControls(mark) == kLinksBack;
+    linksBack_ = counted && counted->linksBack;
     postCell(F::RowLinkCount, cell(count));
     Outcome markCell = cell(mark);
-    markCell.noWeight = linksBack_ ? countAndMark.noWeight : 0;
+    markCell.noWeight = linksBack_ ? found.noWeight : 0;
     postCell(F::RowLinkBack, std::move(markCell));
 
     // Both read before anything else: a row whose PageRank is a failure text passes
@@ -195,7 +197,7 @@ void AuditRowSink::takeLinkCount(const Outcome &countAndMark) {
     const std::optional<qint64> n = wholeNumber(count);
     if (!pageRank_ || !n)
         return;
-    if (*n == 0 || trimControls(mark) == kNoLinkBack) {
+    if (*n == 0 || !linksBack_) {
         // A weight of 0 from a failed link count carries the count's cause.
         Outcome zero = cell(QStringLiteral("0"));
         zero.address.clear();

@@ -29,6 +29,7 @@ QStringList noWeightTexts(unsigned reasons);
 // back, why it passes no weight (kNofollowLink, kNofollowPage).
 struct LinkBackFinding {
     Finding found;
+    LinkCount count; // the text's two halves, as values
     unsigned noWeight = 0;
 };
 LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddress);
@@ -39,7 +40,7 @@ unsigned robotsNoWeight(const QString &host);
 
 // The row worker, Tthread20: one per link, its five steps each after a stop test.
 const WorkerRow &linkRowWorker();
-// The audited site's own workers, Tthread21 to Tthread26: Label3 to Label8.
+// The audited site's own workers, Tthread21 to Tthread26: its own six figures.
 const std::vector<WorkerRow> &ownSiteWorkers();
 
 // The counters of one audit run, shared by its row workers.
@@ -68,7 +69,7 @@ public:
 
 private:
     void postCell(FigureId cell, Outcome outcome);
-    void takeLinkCount(const Outcome &countAndMark);
+    void takeLinkCount(const Outcome &found);
 
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<const StopFlag> stop_;

@@ -142,7 +142,7 @@ QList<QStringList> auditExportRows(const RunRecord &audit) {
         rows << padded({figureCaption(id), figure ? trimControls(figure->text) : QString()},
                        figure ? figureNote(*figure) : QString());
     }
-    // Label9 counts them with the others; the file says how many there are.
+    // The link-back count takes them in with the others; the file says how many.
     const FigureValue *linkBacks = audit.figure(F::LinkBacks);
     if (linkBacks && !linkBacks->text.isEmpty())
         rows << padded(

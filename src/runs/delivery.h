@@ -9,8 +9,16 @@
 
 namespace tolvera {
 
-// What one query of a worker found: a text, a picture, or nothing to show.
-using Answer = std::variant<std::monostate, QString, Picture>;
+// A linked site's home page as the audit counts it: its number of links as the
+// grid shows it, and whether one of them points back to the audited site.
+struct LinkCount {
+    QString links;
+    bool linksBack = false;
+};
+
+// What one query of a worker found: a text, a picture, a link count, or nothing
+// to show.
+using Answer = std::variant<std::monostate, QString, Picture, LinkCount>;
 
 // One step's answer with what the window marks it by: why it is a failure text
 // (or no picture), the address it was asked at, and for a link back why it passes
