@@ -3,6 +3,7 @@
 #include "runs/delivery.h"
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,13 +27,18 @@ public:
 
 // Where workers hand their deliveries to the window's thread. Shared by the workers
 // and the window (always made by std::make_shared); the window closes it before its
-// receiver goes. Posting happens under the channel's lock, so a receiver can never
-// die while a worker is posting to it; after close() every post is dropped, and so
-// is whatever was posted but not yet handed over.
+// receiver goes. A post joins a list without a lock, so the window's thread never
+// waits on a worker that holds one (hundreds of workers on two processors: a holder
+// put aside by the scheduler would hold the window up for tens of milliseconds).
+// Only the post that finds the list empty takes the lock, to queue the hand-over
+// to the receiver, so a receiver can never die while a worker queues a call to it.
+// After close() every post is dropped, and so is whatever was posted but not yet
+// handed over.
 class DeliveryChannel : public std::enable_shared_from_this<DeliveryChannel> {
 public:
     explicit DeliveryChannel(DeliveryReceiver *receiver)
         : receiver_(receiver) {}
+    ~DeliveryChannel();
     DeliveryChannel(const DeliveryChannel &) = delete;
     DeliveryChannel &operator=(const DeliveryChannel &) = delete;
 
@@ -43,12 +49,20 @@ public:
     void close();
 
 private:
-    void handOver(); // the receiver's thread: everything pending, in one call
+    struct Posted {
+        explicit Posted(Delivery posted)
+            : delivery(std::move(posted)) {}
+        Delivery delivery;
+        Posted *next = nullptr; // the one posted before it
+    };
 
-    std::mutex lock_;
+    void handOver(); // the receiver's thread: everything pending, in one call
+    static std::vector<Delivery> inPostingOrder(Posted *newest);
+
+    std::atomic<Posted *> newest_{nullptr};
+    std::atomic<bool> closed_{false};
+    std::mutex lock_; // over receiver_
     DeliveryReceiver *receiver_;
-    std::vector<Delivery> pending_;
-    bool handOverQueued_ = false;
 };
 
 } // namespace tolvera

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace tolvera;
@@ -18,7 +19,12 @@ public:
         Q_ASSERT(thread() == QThread::currentThread());
         received.push_back(delivery.share);
     }
+    void receiveAll(const std::vector<Delivery> &deliveries) override {
+        ++batches;
+        DeliveryReceiver::receiveAll(deliveries);
+    }
     std::vector<int> received;
+    int batches = 0;
 };
 
 // Processes events until every started thread has ended and their posts are in.
@@ -50,6 +56,31 @@ private slots:
             QVERIFY(share % 1000 > last[share / 1000]);
             last[share / 1000] = share % 1000;
         }
+    }
+
+    void whatArrivesBetweenTwoTurnsIsHandedOverInOneCall() {
+        Collector collector;
+        auto channel = std::make_shared<DeliveryChannel>(&collector);
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(channel->post(Delivery::shareOf({}, i)));
+        QCoreApplication::processEvents();
+        QCOMPARE(collector.batches, 1);
+        QCOMPARE(int(collector.received.size()), 300);
+        QVERIFY(std::is_sorted(collector.received.begin(), collector.received.end()));
+        // The next post after a hand-over queues a call of its own.
+        QVERIFY(channel->post(Delivery::shareOf({}, 300)));
+        QCoreApplication::processEvents();
+        QCOMPARE(collector.batches, 2);
+        QCOMPARE(collector.received.back(), 300);
+    }
+
+    void postsNotYetHandedOverAreDroppedByTheClose() {
+        Collector collector;
+        auto channel = std::make_shared<DeliveryChannel>(&collector);
+        QVERIFY(channel->post(Delivery::shareOf({}, 1)));
+        channel->close();
+        QCoreApplication::processEvents();
+        QVERIFY(collector.received.empty());
     }
 
     void aClosedChannelDropsEverything() {
