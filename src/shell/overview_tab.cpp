@@ -130,7 +130,6 @@ void OverviewTab::BitBtn2Click() {
         runs_.start(RunKind::Keyword, input.site, input.keyword, QDateTime::currentDateTimeUtc());
     clearph();
     controls_.BitBtn2->setEnabled(false);
-    rankedKeyword_ = input.keyword;
     startWorkers(keywordWorkers(), input, channel_, siteStop_, run);
 }
 

@@ -36,7 +36,7 @@ public:
 
     std::uint8_t siteStop() const { return siteStop_->load(); }
     // The keyword the positions on show were asked for.
-    const QString &rankedKeyword() const { return rankedKeyword_; }
+    const QString &rankedKeyword() const { return keywordRecord().keyword; }
     int progress() const { return progress_; } // may pass 100 when runs overlap
     // What the newest site run and keyword ranking found, as the tab received it.
     const RunRecord &siteRecord() const { return runs_.record(RunKind::Site); }
@@ -63,7 +63,6 @@ private:
     std::shared_ptr<StopFlag> siteStop_;
     RunBook runs_;
     int progress_ = 0;
-    QString rankedKeyword_;
     QHash<FigureId, QWidget *> fields_; // where the figures of both runs show
     ShownFigures shown_;
 };
