@@ -226,6 +226,21 @@ void AuditRowSink::finish(int) {
     channel_->post(Delivery::bar(run_, percent));
 }
 
+QStringList recordHarvest(RunBook &runs, RunTicket audit, const LinkTable &harvest,
+                          const QDateTime &now) {
+    QStringList hosts;
+    for (int row = 0; row < harvest.count(); ++row) {
+        const LinkRow &link = harvest.row(row);
+        hosts << trimControls(link.text(LF_HTTP));
+        if (!runs.take(Delivery::cell(audit, row, F::RowHost, hosts.back()), now))
+            return hosts; // a newer audit has begun: nothing of this one is kept
+        runs.record(RunKind::Audit).rows[static_cast<std::size_t>(row)].ourLinksNofollow =
+            link.nofollow;
+    }
+    runs.take(Delivery::of(audit, F::AuditLinks, QString::number(harvest.count())), now);
+    return hosts;
+}
+
 namespace {
 
 // Starts one row's worker once the gate has let it in. False when the gate closed

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "linkaudit/link_table.h"
+#include "records/run_book.h"
 #include "runs/delivery_channel.h"
 #include "runs/worker.h"
 #include "runs/worker_gate.h"
@@ -81,6 +83,12 @@ private:
     bool linksBack_ = false;         // the link-back cell says "有"
     WorkerGate::Slot slot_;          // given back when the worker's thread lets go of it
 };
+
+// The harvest's part of an audit's record: every linked host as its row's first
+// cell, whether the audited page's links to it all say nofollow, and the number of
+// links. Returns the hosts in row order, as startAudit takes them.
+QStringList recordHarvest(RunBook &runs, RunTicket audit, const LinkTable &harvest,
+                          const QDateTime &now);
 
 // Starts the own-site workers at once, then the row workers, one per host in grid
 // order, as the gate lets them in, from a thread of their own; returns at once.

@@ -118,19 +118,14 @@ void LinksTab::Button4Click() {
     client1_.clear();
     getqty1(client1_, controls_.Edit8->text()); // blocks for the home page, within the fetch limits
     emit harvested(client1_.count());
-    if (client1_.count() == 0)
+    if (client1_.count() == 0) {
+        endRecord(audit(), RunEnd::Ended, now()); // nothing to audit: done
         return;
+    }
 
     initStringGrid(client1_);
     controls_.Button4->setEnabled(false);
-    QStringList hosts;
-    for (int row = 0; row < client1_.count(); ++row) {
-        const LinkRow &link = client1_.row(row);
-        hosts << trimControls(link.text(LF_HTTP));
-        runs_.take(Delivery::cell(run, row, FigureId::RowHost, hosts.back()), now());
-        audit().rows[static_cast<std::size_t>(row)].ourLinksNofollow = link.nofollow;
-    }
-    runs_.take(Delivery::of(run, FigureId::AuditLinks, QString::number(client1_.count())), now());
+    const QStringList hosts = recordHarvest(runs_, run, client1_, now());
     withGridFrozen(controls_.StringGrid1, [this] {
         for (int row = 0; row < links(); ++row)
             renderRow(row); // every figure still to come shows "..."

@@ -4,6 +4,7 @@
 #include "overview/site_workers.h"
 #include "rank_services.h"
 #include "records/export_rows.h"
+#include "records/run_book.h"
 #include "records/run_record.h"
 #include "runs/channel_sink.h"
 #include "runs/worker_threads.h"
@@ -16,16 +17,13 @@ using namespace tolvera;
 
 namespace {
 
-// Keeps a run's record as deliveries come, and its progress.
+// Keeps a run's record as deliveries come, as any consumer of the runs does.
 class RecordKeeper : public DeliveryReceiver {
 public:
     void receive(const Delivery &delivery) override {
-        if (delivery.kind == DeliveryKind::Share)
-            progress += delivery.share;
-        recordDelivery(record, delivery, QDateTime::currentDateTimeUtc());
+        runs.take(delivery, QDateTime::currentDateTimeUtc());
     }
-    RunRecord record;
-    int progress = 0;
+    RunBook runs;
 };
 
 QString textOf(const RunRecord &record, FigureId id) {
@@ -44,13 +42,17 @@ private slots:
         RecordKeeper keeper;
         auto channel = std::make_shared<DeliveryChannel>(&keeper);
         auto stop = std::make_shared<StopFlag>(0);
-        startWorkers(siteWorkers(), {QString::fromStdString(domain), QString()}, channel, stop,
-                     {RunKind::Site, 1});
-        QTRY_VERIFY_WITH_TIMEOUT(keeper.progress == 100 && runningThreads() == 0, 30'000);
+        const QString site = QString::fromStdString(domain);
+        const RunTicket run =
+            keeper.runs.start(RunKind::Site, site, QString(), QDateTime::currentDateTimeUtc());
+        startWorkers(siteWorkers(), {site, QString()}, channel, stop, run);
+        const RunRecord &record = keeper.runs.record(RunKind::Site);
+        QTRY_VERIFY_WITH_TIMEOUT(record.end == RunEnd::Ended && runningThreads() == 0, 30'000);
         QCoreApplication::processEvents();
         channel->close();
+        QCOMPARE(record.progress, 100);
+        QCOMPARE(record.site, site);
 
-        const RunRecord &record = keeper.record;
         QCOMPARE(textOf(record, FigureId::Domain), QString::fromStdString("http://" + domain));
         QCOMPARE(textOf(record, FigureId::Title), QString::fromUtf8(fakeweb::kSimulatedHomeTitle));
         QCOMPARE(textOf(record, FigureId::WorldRank),
@@ -78,6 +80,31 @@ private slots:
             if (figureInfo(id).scope == FigureScope::Site)
                 QVERIFY2(record.figure(id), figureInfo(id).key);
         }
+    }
+
+    // A newer run of a kind supersedes the older: the older's record says so, and
+    // its late deliveries are dropped; the other kinds go on untouched.
+    void aSupersededRunKeepsNothingMore() {
+        RunBook runs;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const RunTicket first = runs.start(RunKind::Site, "a.cn", {}, now);
+        const RunTicket keyword = runs.start(RunKind::Keyword, "a.cn", "shoes", now);
+        QVERIFY(runs.take(Delivery::of(first, FigureId::Title, QStringLiteral("old")), now));
+        const RunTicket second = runs.start(RunKind::Site, "b.cn", {}, now);
+        QVERIFY(!runs.take(Delivery::of(first, FigureId::Title, QStringLiteral("late")), now));
+        QVERIFY(!runs.take(Delivery::shareOf(first, 100), now));
+        QCOMPARE(runs.record(RunKind::Site).site, QString("b.cn"));
+        QVERIFY(!runs.record(RunKind::Site).figure(FigureId::Title));
+        QVERIFY(
+            runs.take(Delivery::of(keyword, FigureId::BaiduPosition, QStringLiteral("3")), now));
+        QVERIFY(runs.take(Delivery::shareOf(second, 100), now));
+        QCOMPARE(runs.record(RunKind::Site).end, RunEnd::Ended);
+        runs.stop(RunKind::Site, now); // an ended run stays ended
+        QCOMPARE(runs.record(RunKind::Site).end, RunEnd::Ended);
+        runs.stop(RunKind::Keyword, now);
+        QCOMPARE(runs.record(RunKind::Keyword).end, RunEnd::Stopped);
+        QCOMPARE(runs.record(RunKind::Keyword).figure(FigureId::BaiduPosition)->number,
+                 std::optional<double>(3));
     }
 
     // A failure text is no number; a cause alone keeps the text; the audit's numbers
