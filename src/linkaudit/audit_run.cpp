@@ -135,10 +135,12 @@ const std::vector<WorkerRow> &ownSiteWorkers() {
 
 AuditRowSink::AuditRowSink(std::shared_ptr<DeliveryChannel> channel,
                            std::shared_ptr<const StopFlag> stop, std::shared_ptr<AuditTally> tally,
-                           RunTicket run, int row, int links, WorkerGate::Slot slot)
+                           std::shared_ptr<RunWatch> watch, RunTicket run, int row, int links,
+                           WorkerGate::Slot slot)
     : channel_(std::move(channel))
     , stop_(std::move(stop))
     , tally_(std::move(tally))
+    , watch_(std::move(watch))
     , run_(run)
     , row_(row)
     , links_(links)
@@ -265,7 +267,9 @@ void runAuditStarter(const QStringList &hosts, const QString &auditedAddress,
                      const std::shared_ptr<DeliveryChannel> &channel,
                      const std::shared_ptr<const StopFlag> &linkStop, RunTicket run,
                      const std::shared_ptr<WorkerGate> &gate) {
-    startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run);
+    // Held while rows are still being started: the run is not over before then.
+    const auto watch = std::make_shared<RunWatch>(channel, run);
+    startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run, watch);
     auto tally = std::make_shared<AuditTally>();
     const int links = static_cast<int>(hosts.size());
     int row = 0;
@@ -273,13 +277,14 @@ void runAuditStarter(const QStringList &hosts, const QString &auditedAddress,
         std::optional<WorkerGate::Slot> slot = gate->enter();
         if (!slot)
             break;
-        auto sink = std::make_shared<AuditRowSink>(channel, linkStop, tally, run, row, links,
+        auto sink = std::make_shared<AuditRowSink>(channel, linkStop, tally, watch, run, row, links,
                                                    std::move(*slot));
         if (!startRow({hosts[row], auditedAddress}, sink, *gate))
             break;
     }
     for (; row < links; ++row)
-        AuditRowSink(channel, linkStop, tally, run, row, links).notRun({FailureKind::NotStarted});
+        AuditRowSink(channel, linkStop, tally, watch, run, row, links)
+            .notRun({FailureKind::NotStarted});
 }
 
 } // namespace
@@ -297,11 +302,12 @@ void startAudit(const QStringList &hosts, const QString &auditedAddress,
     if (!started) {
         // Not even the starter: every figure of the audit is this machine's shortage.
         gate->close();
-        startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run);
+        const auto watch = std::make_shared<RunWatch>(channel, run);
+        startWorkers(ownSiteWorkers(), {auditedAddress, QString()}, channel, linkStop, run, watch);
         auto tally = std::make_shared<AuditTally>();
         const int links = static_cast<int>(hosts.size());
         for (int row = 0; row < links; ++row)
-            AuditRowSink(channel, linkStop, tally, run, row, links)
+            AuditRowSink(channel, linkStop, tally, watch, run, row, links)
                 .notRun({FailureKind::LocalShortage});
     }
 }

@@ -3,6 +3,7 @@
 #include "linkaudit/link_table.h"
 #include "records/run_book.h"
 #include "runs/delivery_channel.h"
+#include "runs/run_watch.h"
 #include "runs/worker.h"
 #include "runs/worker_gate.h"
 
@@ -60,8 +61,8 @@ struct AuditTally {
 class AuditRowSink : public WorkerSink {
 public:
     AuditRowSink(std::shared_ptr<DeliveryChannel> channel, std::shared_ptr<const StopFlag> stop,
-                 std::shared_ptr<AuditTally> tally, RunTicket run, int row, int links,
-                 WorkerGate::Slot slot = {});
+                 std::shared_ptr<AuditTally> tally, std::shared_ptr<RunWatch> watch, RunTicket run,
+                 int row, int links, WorkerGate::Slot slot = {});
 
     bool stopRequested() const override { return stop_->load() == 1; }
     void deliver(const WorkerStep &step, Outcome outcome) override;
@@ -76,6 +77,7 @@ private:
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<const StopFlag> stop_;
     std::shared_ptr<AuditTally> tally_;
+    std::shared_ptr<RunWatch> watch_; // let go when the row's thread ends
     RunTicket run_;
     int row_;
     int links_;

@@ -4,15 +4,21 @@
 #include "runs/run_ledger.h"
 
 #include <array>
+#include <functional>
 
 namespace tolvera {
 
 // The newest run of each kind and its record, for whoever consumes the runs (a tab
 // of the window, a test, a command line): starting a run supersedes the one of its
 // kind before it, a delivery of a superseded run is dropped, every other delivery
-// goes into its run's record. One thread only.
+// goes into its run's record. Each run's record is handed to onFinished once: when
+// its last worker has ended, when it is superseded, or when the book is closed
+// while it runs (as stopped, with what it had). One thread only.
 class RunBook {
 public:
+    using Finished = std::function<void(const RunRecord &)>;
+    void onFinished(Finished finished) { finished_ = std::move(finished); }
+
     RunTicket start(RunKind kind, const QString &site, const QString &keyword,
                     const QDateTime &now);
 
@@ -23,6 +29,12 @@ public:
     // The newest run of the kind was stopped now, unless it had ended.
     void stop(RunKind kind, const QDateTime &now);
 
+    // The newest run of the kind is over without any worker (nothing to ask).
+    void finish(RunKind kind, const QDateTime &now);
+
+    // The consumer goes: every run still going is stopped now and handed over.
+    void close(const QDateTime &now);
+
     bool isCurrent(const RunTicket &run) const { return ledger_.isCurrent(run); }
     const RunRecord &record(RunKind kind) const { return records_[index(kind)]; }
     // For what the consumer itself knows of the run (the audit's harvest).
@@ -30,9 +42,12 @@ public:
 
 private:
     static std::size_t index(RunKind kind) { return static_cast<std::size_t>(kind); }
+    void handOver(RunKind kind);
 
     RunLedger ledger_;
     std::array<RunRecord, kRunKinds> records_;
+    std::array<bool, kRunKinds> handedOver_{true, true, true}; // no run yet: nothing to hand
+    Finished finished_;
 };
 
 } // namespace tolvera

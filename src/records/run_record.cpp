@@ -125,6 +125,10 @@ void recordDelivery(RunRecord &record, const Delivery &delivery, const QDateTime
     case DeliveryKind::Bar:
         record.progress = std::max(record.progress, delivery.share);
         break;
+    case DeliveryKind::Over:
+        record.workersEnded = true;
+        endRecord(record, RunEnd::Ended, now); // a stopped run stays stopped
+        return;
     }
     if (record.progress >= 100)
         endRecord(record, RunEnd::Ended, now);

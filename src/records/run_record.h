@@ -61,6 +61,7 @@ struct RunRecord {
     std::vector<AuditRowRecord> rows;
     int progress = 0;            // the run's own shares, or the audit bar's value
     int weightlessLinkBacks = 0; // rows whose link back passes no weight, kept as they come
+    bool workersEnded = false;   // every worker of the run has ended: nothing more will come
 
     const FigureValue *figure(FigureId id) const;
 };

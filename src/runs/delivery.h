@@ -60,6 +60,7 @@ enum class DeliveryKind {
     WholeRow, // a cause for every figure of audit row `row` still waiting for one
     Share,    // a progress share of the overview's bar
     Bar,      // the audit bar's new value
+    Over,     // every worker of the run has ended
 };
 
 // An outcome without an answer carries marks only: why the thumbnail is missing,
@@ -86,6 +87,9 @@ struct Delivery {
     }
     static Delivery bar(RunTicket run, int value) {
         return {run, DeliveryKind::Bar, FigureId::None, -1, {}, value};
+    }
+    static Delivery over(RunTicket run) {
+        return {run, DeliveryKind::Over, FigureId::None, -1, {}, 0};
     }
 };
 

@@ -119,7 +119,7 @@ void LinksTab::Button4Click() {
     getqty1(client1_, controls_.Edit8->text()); // blocks for the home page, within the fetch limits
     emit harvested(client1_.count());
     if (client1_.count() == 0) {
-        endRecord(audit(), RunEnd::Ended, now()); // nothing to audit: done
+        runs_.finish(RunKind::Audit, now()); // nothing to audit: done
         return;
     }
 
@@ -228,6 +228,7 @@ void LinksTab::receiveAll(const std::vector<Delivery> &deliveries) {
                 summary.push_back(delivery.figure);
             break;
         case DeliveryKind::Share:
+        case DeliveryKind::Over: // the book hands the record on
             break;
         }
     }

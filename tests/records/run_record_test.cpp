@@ -48,7 +48,7 @@ private slots:
         startWorkers(siteWorkers(), {site, QString()}, channel, stop, run);
         const RunRecord &record = keeper.runs.record(RunKind::Site);
         QTRY_VERIFY_WITH_TIMEOUT(record.end == RunEnd::Ended && runningThreads() == 0, 30'000);
-        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(record.workersEnded, 10'000); // every worker's thread let go
         channel->close();
         QCOMPARE(record.progress, 100);
         QCOMPARE(record.site, site);
@@ -86,6 +86,9 @@ private slots:
     // its late deliveries are dropped; the other kinds go on untouched.
     void aSupersededRunKeepsNothingMore() {
         RunBook runs;
+        std::vector<std::pair<QString, RunEnd>> handed; // each run once, as it finished
+        runs.onFinished(
+            [&handed](const RunRecord &run) { handed.emplace_back(run.site, run.end); });
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const RunTicket first = runs.start(RunKind::Site, "a.cn", {}, now);
         const RunTicket keyword = runs.start(RunKind::Keyword, "a.cn", "shoes", now);
@@ -105,6 +108,14 @@ private slots:
         QCOMPARE(runs.record(RunKind::Keyword).end, RunEnd::Stopped);
         QCOMPARE(runs.record(RunKind::Keyword).figure(FigureId::BaiduPosition)->number,
                  std::optional<double>(3));
+
+        QVERIFY(runs.take(Delivery::over(second), now)); // its last worker has ended
+        QVERIFY(runs.take(Delivery::over(second), now));
+        runs.close(now); // the keyword run still going is kept as stopped
+        runs.close(now);
+        const std::vector<std::pair<QString, RunEnd>> expected = {
+            {"a.cn", RunEnd::Superseded}, {"b.cn", RunEnd::Ended}, {"a.cn", RunEnd::Stopped}};
+        QCOMPARE(handed, expected);
     }
 
     // A failure text is no number; a cause alone keeps the text; the audit's numbers
