@@ -4,7 +4,8 @@
 # - `cmake --install` puts the program, its desktop entry, its icons and its AppStream
 #   metainfo in place, and both files pass their validators (no network);
 # - `cpack -G DEB` makes a package whose files are those and nothing else, whose
-#   dependencies were computed from the program's libraries, and whose program,
+#   dependencies were computed from the program's libraries (and name the SQLite
+#   driver, which Qt loads as a plugin), and whose program,
 #   unpacked, starts under Xvfb and shows a window of the class the entry names.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -41,7 +42,7 @@ expected=$(printf '%s\n' ./usr/bin/tolvera \
     ./usr/share/icons/hicolor/scalable/apps/org.tolvera.Tolvera.svg | sort)
 [[ $files == "$expected" ]] || fail "package files: $files"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libjpeg62-turbo; do
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libcurl4 libjpeg62-turbo; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 for field in Maintainer Section Description; do

@@ -1,0 +1,1086 @@
+#include "history/history_store.h"
+
+#include "fetch/failure.h"
+#include "records/figure_id.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+#include <array>
+#include <atomic>
+#include <span>
+
+namespace tolvera {
+
+namespace {
+
+const QString kDriver = QStringLiteral("QSQLITE");
+
+// The schema, one step per version: step N takes a store of version N to N + 1.
+// A step, once released, never changes: files in the users' hands were made by it.
+// A new version is a new step at the end, which runs on every older file.
+constexpr const char *kToVersion1[] = {
+    "CREATE TABLE runs ("
+    " id INTEGER PRIMARY KEY,"
+    " kind TEXT NOT NULL,"     // site, keyword, audit
+    " site TEXT NOT NULL,"     // as typed
+    " site_key TEXT NOT NULL," // what runs of the same site match on, see siteKey
+    " keyword TEXT NOT NULL,"
+    " keyword_key TEXT NOT NULL," // the keyword trimmed
+    " started TEXT," // ISO 8601 in UTC with milliseconds, so that text order is time order
+    " ended TEXT,"
+    " end_state TEXT NOT NULL," // running, ended, stopped, superseded
+    " progress INTEGER NOT NULL,"
+    " weightless_link_backs INTEGER NOT NULL)",
+    "CREATE INDEX runs_by_site ON runs (site_key, kind, started)",
+    // Keyed by the run: the rows of a run are stored together and read by a range,
+    // and the table needs no index beside itself.
+    "CREATE TABLE audit_rows ("
+    " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+    " row INTEGER NOT NULL,"
+    " page_rank INTEGER,"
+    " link_count INTEGER,"
+    " links_back INTEGER NOT NULL,"
+    " our_links_nofollow INTEGER NOT NULL,"
+    " PRIMARY KEY (run_id, row)) WITHOUT ROWID",
+    // One line per figure: row -1 for a run's own figures, else its audit row. The key
+    // is the catalogue's, within the scope the run and the row imply (see storedKey).
+    "CREATE TABLE figures ("
+    " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+    " row INTEGER NOT NULL,"
+    " key TEXT NOT NULL,"
+    " text TEXT,"
+    " has_text INTEGER NOT NULL,"
+    " number REAL," // none for a failed figure, never 0
+    " failure TEXT,"
+    " status INTEGER NOT NULL,"
+    " detail TEXT,"
+    " cause TEXT," // the failure in the user's words, for readers without this program
+    " address TEXT,"
+    " no_weight INTEGER NOT NULL,"
+    " picture INTEGER NOT NULL," // a picture came; its pixels are not kept
+    " arrived TEXT,"
+    " PRIMARY KEY (run_id, row, key)) WITHOUT ROWID",
+};
+
+constexpr std::span<const char *const> kMigrations[] = {kToVersion1};
+
+// SQLite's primary result codes, which the driver passes on as text.
+constexpr int kSqliteError = 1;
+constexpr int kSqlitePerm = 3;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteNoMem = 7;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoErr = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteNotADb = 26;
+
+// The driver reports extended result codes; their low byte is the primary one.
+int primaryCode(const QSqlError &error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+bool meansDamage(const QSqlError &error) {
+    const int code = primaryCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+QString seconds(std::chrono::milliseconds patience) {
+    if (patience.count() % 1000 == 0)
+        return QString::number(patience.count() / 1000);
+    return QString::number(double(patience.count()) / 1000.0, 'g', 3);
+}
+
+// What went wrong, in the user's words; SQLite's own text only where nothing
+// better is known.
+QString causeOf(const QSqlError &error, std::chrono::milliseconds patience) {
+    switch (primaryCode(error)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("数据库被另一个程序占用超过 %1 秒").arg(seconds(patience));
+    case kSqliteFull:
+        return QStringLiteral("磁盘已满");
+    case kSqliteIoErr:
+        return QStringLiteral("写入磁盘失败（磁盘可能已满）");
+    case kSqliteReadOnly:
+        return QStringLiteral("文件或所在的文件夹只读，不能写入");
+    case kSqliteCantOpen:
+    case kSqlitePerm:
+        return QStringLiteral("无法打开或创建文件（文件夹只读或没有权限）");
+    case kSqliteCorrupt:
+    case kSqliteNotADb:
+        return QStringLiteral("文件已损坏");
+    case kSqliteNoMem:
+        return QStringLiteral("内存不足");
+    default:
+        break;
+    }
+    const QString said = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return QStringLiteral("数据库出错（%1）").arg(said);
+}
+
+const char *kindName(RunKind kind) {
+    switch (kind) {
+    case RunKind::Site:
+        return "site";
+    case RunKind::Keyword:
+        return "keyword";
+    case RunKind::Audit:
+        return "audit";
+    }
+    return "site";
+}
+
+std::optional<RunKind> kindNamed(const QString &name) {
+    for (const RunKind kind : {RunKind::Site, RunKind::Keyword, RunKind::Audit})
+        if (name == QLatin1String(kindName(kind)))
+            return kind;
+    return std::nullopt;
+}
+
+const char *endName(RunEnd end) {
+    switch (end) {
+    case RunEnd::Running:
+        return "running";
+    case RunEnd::Ended:
+        return "ended";
+    case RunEnd::Stopped:
+        return "stopped";
+    case RunEnd::Superseded:
+        return "superseded";
+    }
+    return "running";
+}
+
+RunEnd endNamed(const QString &name) {
+    for (const RunEnd end : {RunEnd::Running, RunEnd::Ended, RunEnd::Stopped, RunEnd::Superseded})
+        if (name == QLatin1String(endName(end)))
+            return end;
+    return RunEnd::Running;
+}
+
+// Names, not the enum's numbers: a kind added in the middle must not turn the
+// failures already stored into others.
+const char *failureName(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::None:
+        return "none";
+    case FailureKind::Refused:
+        return "refused";
+    case FailureKind::TimedOut:
+        return "timed_out";
+    case FailureKind::HostNotFound:
+        return "host_not_found";
+    case FailureKind::BodyTooLarge:
+        return "body_too_large";
+    case FailureKind::ConnectionLost:
+        return "connection_lost";
+    case FailureKind::BadAddress:
+        return "bad_address";
+    case FailureKind::NetworkError:
+        return "network_error";
+    case FailureKind::UnsafeRedirect:
+        return "unsafe_redirect";
+    case FailureKind::Undecodable:
+        return "undecodable";
+    case FailureKind::HttpStatus:
+        return "http_status";
+    case FailureKind::NoMatch:
+        return "no_match";
+    case FailureKind::PatternError:
+        return "pattern_error";
+    case FailureKind::NotAPicture:
+        return "not_a_picture";
+    case FailureKind::LocalShortage:
+        return "local_shortage";
+    case FailureKind::NotStarted:
+        return "not_started";
+    case FailureKind::InternalError:
+        return "internal_error";
+    }
+    return "internal_error";
+}
+
+// The last kind failureName knows; a kind added after it needs its name above.
+constexpr FailureKind kLastFailureKind = FailureKind::InternalError;
+
+FailureKind failureNamed(const QString &name) {
+    for (int k = 0; k <= static_cast<int>(kLastFailureKind); ++k) {
+        const auto kind = static_cast<FailureKind>(k);
+        if (name == QLatin1String(failureName(kind)))
+            return kind;
+    }
+    // Written by a later program that knows more kinds: failed all the same.
+    return FailureKind::InternalError;
+}
+
+const char *scopeName(FigureScope scope) {
+    switch (scope) {
+    case FigureScope::Site:
+        return "site";
+    case FigureScope::Keyword:
+        return "keyword";
+    case FigureScope::AuditRow:
+        return "row";
+    case FigureScope::AuditSummary:
+        return "audit";
+    }
+    return "site";
+}
+
+// Keys are unique within a scope only ("pagerank" is the site's, a row's and the
+// audit's), so a figure is stored under its bare key where the run's kind and the
+// row imply its scope, and under "scope:key" anywhere else.
+FigureScope impliedScope(RunKind kind, int row) {
+    if (row >= 0)
+        return FigureScope::AuditRow;
+    switch (kind) {
+    case RunKind::Site:
+        return FigureScope::Site;
+    case RunKind::Keyword:
+        return FigureScope::Keyword;
+    case RunKind::Audit:
+        return FigureScope::AuditSummary;
+    }
+    return FigureScope::Site;
+}
+
+bool knownFigure(FigureId id) {
+    return static_cast<int>(id) >= 0 && static_cast<int>(id) < kFigureIdCount;
+}
+
+// Every figure's keys, made once: a large audit writes tens of thousands of them
+// and reading a year of runs looks up as many.
+struct KeyTable {
+    std::array<QString, kFigureIdCount> bare;
+    std::array<QString, kFigureIdCount> qualified; // "scope:key"
+    std::array<QHash<QString, FigureId>, 4> byScope;
+    QHash<QString, FigureId> byQualified;
+
+    KeyTable() {
+        for (int i = 0; i < kFigureIdCount; ++i) {
+            const auto id = static_cast<FigureId>(i);
+            const FigureScope scope = figureInfo(id).scope;
+            const auto at = static_cast<std::size_t>(i);
+            bare[at] = figureKey(id);
+            qualified[at] = QLatin1String(scopeName(scope)) + QLatin1Char(':') + bare[at];
+            byScope[static_cast<std::size_t>(scope)].insert(bare[at], id);
+            byQualified.insert(qualified[at], id);
+        }
+    }
+};
+
+const KeyTable &keyTable() {
+    static const KeyTable table;
+    return table;
+}
+
+const QString &storedKey(FigureId id, FigureScope implied) {
+    const auto at = static_cast<std::size_t>(id);
+    return figureInfo(id).scope == implied ? keyTable().bare[at] : keyTable().qualified[at];
+}
+
+std::optional<FigureId> figureStoredAs(const QString &key, FigureScope implied) {
+    const KeyTable &table = keyTable();
+    const auto &keys = key.contains(QLatin1Char(':'))
+                           ? table.byQualified
+                           : table.byScope[static_cast<std::size_t>(implied)];
+    const auto found = keys.constFind(key);
+    if (found == keys.constEnd())
+        return std::nullopt; // a figure of a later program: left out
+    return *found;
+}
+
+// Fixed width, so that text order is time order and a reader parses it fast;
+// worked out by hand, as a large audit formats thousands of them.
+QString isoUtc(const QDateTime &time) {
+    if (!time.isValid())
+        return {};
+    constexpr qint64 kDay = 86'400'000;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 days = ms >= 0 ? ms / kDay : (ms - kDay + 1) / kDay;
+    const qint64 inDay = ms - days * kDay;
+    constexpr qint64 kJulianDayOfEpoch = 2'440'588;
+    const QDate date = QDate::fromJulianDay(kJulianDayOfEpoch + days);
+    if (date.year() < 1 || date.year() > 9999)
+        return time.toUTC().toString(Qt::ISODateWithMs);
+    char16_t text[24];
+    const auto put = [&text](int at, int width, qint64 value) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            text[i] = char16_t(u'0' + value % 10);
+    };
+    put(0, 4, date.year());
+    text[4] = u'-';
+    put(5, 2, date.month());
+    text[7] = u'-';
+    put(8, 2, date.day());
+    text[10] = u'T';
+    put(11, 2, inDay / 3'600'000);
+    text[13] = u':';
+    put(14, 2, inDay / 60'000 % 60);
+    text[16] = u':';
+    put(17, 2, inDay / 1000 % 60);
+    text[19] = u'.';
+    put(20, 3, inDay % 1000);
+    text[23] = u'Z';
+    return QString(reinterpret_cast<const QChar *>(text), 24);
+}
+
+QDateTime fromIsoUtc(const QString &text) {
+    if (text.isEmpty())
+        return {};
+    if (text.size() == 24 && text[23] == QLatin1Char('Z')) {
+        const QChar *c = text.constData();
+        bool digits = true;
+        const auto number = [&](int at, int width) {
+            int value = 0;
+            for (int i = at; i < at + width; ++i) {
+                const char16_t d = c[i].unicode();
+                digits = digits && d >= u'0' && d <= u'9';
+                value = value * 10 + (d - u'0');
+            }
+            return value;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const int hour = number(11, 2);
+        const int minute = number(14, 2);
+        const int second = number(17, 2);
+        const int ms = number(20, 3);
+        if (digits && date.isValid() && hour < 24 && minute < 60 && second < 60) {
+            constexpr qint64 kJulianDayOfEpoch = 2'440'588;
+            const qint64 days = date.toJulianDay() - kJulianDayOfEpoch;
+            return QDateTime::fromMSecsSinceEpoch(
+                ((days * 24 + hour) * 60 + minute) * 60'000 + second * 1000 + ms, Qt::UTC);
+        }
+    }
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+// The driver binds a null QString as NULL, which the key columns refuse.
+QString nonNull(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QVariant nullText() {
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant nullNumber() {
+    return QVariant(QMetaType::fromType<double>());
+}
+
+std::atomic<unsigned> connectionSerial{0};
+
+} // namespace
+
+QString historyFile(const QString &folder) {
+    const QString where = folder.isEmpty()
+                              ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                              : folder;
+    return QDir(where).filePath(QStringLiteral("history.sqlite"));
+}
+
+QString siteKey(const QString &site) {
+    QString key = site.trimmed();
+    for (QChar &c : key)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return key;
+}
+
+int HistoryStore::schemaVersion() {
+    return static_cast<int>(std::size(kMigrations));
+}
+
+struct HistoryStore::Connection {
+    QString file;
+    std::chrono::milliseconds patience;
+    QString name;
+    QSqlDatabase db;
+    bool open = false;
+    QString openNote;  // why it is closed, or what opening did
+    QString lastError; // why the last write or read failed
+    QString movedAside;
+    QSqlError failure; // the last statement's
+
+    // How an attempt at opening the file ended.
+    enum class Outcome { Open, Damaged, Closed };
+
+    bool exec(QSqlQuery &query) {
+        if (query.exec())
+            return true;
+        failure = query.lastError();
+        return false;
+    }
+
+    bool exec(const QString &sql) {
+        QSqlQuery query(db);
+        if (query.exec(sql))
+            return true;
+        failure = query.lastError();
+        return false;
+    }
+
+    std::optional<QVariant> scalar(const QString &sql) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql)) {
+            failure = query.lastError();
+            return std::nullopt;
+        }
+        if (!query.next()) {
+            failure = query.lastError();
+            return failure.isValid() ? std::nullopt : std::optional<QVariant>(QVariant());
+        }
+        return query.value(0);
+    }
+
+    void rollback() {
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    Outcome attempt();
+    Outcome migrate();
+    QString moveAside();
+    void openFile();
+};
+
+namespace {
+
+// A file that does not even begin as a database is told apart before SQLite opens
+// it: SQLite takes a -wal beside any file for its journal and rewrites the -shm,
+// and the damaged bytes are to be moved aside as they were.
+bool beginsAsDatabase(const QString &file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() == 0)
+        return true; // SQLite says what is wrong with it, or makes it
+    static const QByteArray kHeader("SQLite format 3\0", 16);
+    return in.read(kHeader.size()) == kHeader;
+}
+
+} // namespace
+
+HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
+    if (!beginsAsDatabase(file))
+        return Outcome::Damaged;
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(patience.count()));
+    if (!db.open()) {
+        openNote = QStringLiteral("历史记录不可用：%1（%2）")
+                       .arg(causeOf(db.lastError(), patience), QDir::toNativeSeparators(file));
+        return Outcome::Closed;
+    }
+    const auto closed = [this](const QString &what) {
+        openNote =
+            QStringLiteral("历史记录不可用：%1（%2）").arg(what, QDir::toNativeSeparators(file));
+        db.close();
+        return Outcome::Closed;
+    };
+    const auto failedWith = [&](const QString &what) {
+        if (meansDamage(failure)) {
+            db.close();
+            return Outcome::Damaged;
+        }
+        return closed(what.isEmpty() ? causeOf(failure, patience) : what);
+    };
+
+    // Read before anything is written: the header tells a file that is no database,
+    // and a file of a newer program must stay exactly as it is.
+    const std::optional<QVariant> version = scalar(QStringLiteral("PRAGMA user_version"));
+    if (!version)
+        return failedWith({});
+    if (version->toInt() > HistoryStore::schemaVersion())
+        return closed(QStringLiteral("历史记录文件由更新版本的程序写入，本程序无法使用，"
+                                     "文件没有改动"));
+    // Readers never wait for the writer, and a writer killed in its transaction
+    // leaves nothing half-written behind.
+    if (!scalar(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return failedWith({});
+    if (!exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+        return failedWith({});
+    const std::optional<QVariant> check = scalar(QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check)
+        return failedWith({});
+    if (check->toString() != QLatin1String("ok")) {
+        db.close();
+        return Outcome::Damaged;
+    }
+    if (version->toInt() < HistoryStore::schemaVersion()) {
+        const Outcome migrated = migrate();
+        if (migrated != Outcome::Open)
+            return migrated;
+    }
+    // A store of this version whose tables cannot be read (dropped or cut off) is
+    // as good as damaged.
+    for (const char *probe : {"SELECT id, kind, site, site_key, keyword, keyword_key, started, "
+                              "ended, end_state, progress, weightless_link_backs FROM runs LIMIT 0",
+                              "SELECT run_id, row, key, text, has_text, number, failure, status, "
+                              "detail, cause, address, no_weight, picture, arrived FROM figures "
+                              "LIMIT 0",
+                              "SELECT run_id, row, page_rank, link_count, links_back, "
+                              "our_links_nofollow FROM audit_rows LIMIT 0"}) {
+        if (exec(QString::fromLatin1(probe)))
+            continue;
+        if (primaryCode(failure) == kSqliteError || meansDamage(failure)) {
+            db.close();
+            return Outcome::Damaged;
+        }
+        return failedWith({});
+    }
+    return Outcome::Open;
+}
+
+HistoryStore::Connection::Outcome HistoryStore::Connection::migrate() {
+    const auto failed = [this] {
+        const QSqlError why = failure;
+        rollback();
+        failure = why;
+        if (meansDamage(failure)) {
+            db.close();
+            return Outcome::Damaged;
+        }
+        openNote = QStringLiteral("历史记录不可用：无法建立或升级数据库（%1）")
+                       .arg(causeOf(failure, patience));
+        db.close();
+        return Outcome::Closed;
+    };
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failed();
+    // Another program may have done it while this one waited for the lock.
+    const std::optional<QVariant> now = scalar(QStringLiteral("PRAGMA user_version"));
+    if (!now)
+        return failed();
+    const int target = HistoryStore::schemaVersion();
+    if (now->toInt() > target) {
+        rollback();
+        openNote = QStringLiteral("历史记录不可用：历史记录文件由更新版本的程序写入（%1）")
+                       .arg(QDir::toNativeSeparators(file));
+        db.close();
+        return Outcome::Closed;
+    }
+    for (int version = now->toInt(); version < target; ++version)
+        for (const char *statement : kMigrations[version])
+            if (!exec(QString::fromLatin1(statement)))
+                return failed();
+    if (!exec(QStringLiteral("PRAGMA user_version=%1").arg(target)) ||
+        !exec(QStringLiteral("COMMIT")))
+        return failed();
+    return Outcome::Open;
+}
+
+// Never deletes or overwrites: the damaged file and its journal go under a name
+// of their own, for whoever wants to look at them.
+QString HistoryStore::Connection::moveAside() {
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    const QString base = file + QStringLiteral(".damaged-") + stamp;
+    const QStringList journals = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+    for (int counter = 1; counter < 1000; ++counter) {
+        const QString aside =
+            counter == 1 ? base : base + QLatin1Char('-') + QString::number(counter);
+        bool taken = QFileInfo::exists(aside);
+        for (const QString &journal : journals)
+            taken = taken || QFileInfo::exists(aside + journal);
+        if (taken)
+            continue;
+        // QFile::rename refuses an existing target.
+        if (!QFile::rename(file, aside))
+            return {};
+        // A journal left beside the fresh file would be replayed into it, or deleted
+        // by SQLite as stale: all three go, or none does.
+        QStringList moved;
+        for (const QString &journal : journals) {
+            if (!QFileInfo::exists(file + journal))
+                continue;
+            if (!QFile::rename(file + journal, aside + journal)) {
+                for (const QString &back : moved)
+                    QFile::rename(aside + back, file + back);
+                QFile::rename(aside, file);
+                return {};
+            }
+            moved << journal;
+        }
+        return aside;
+    }
+    return {};
+}
+
+void HistoryStore::Connection::openFile() {
+    if (!QSqlDatabase::isDriverAvailable(kDriver)) {
+        openNote = QStringLiteral("历史记录不可用：缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite）");
+        return;
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        openNote = QStringLiteral("历史记录不可用：无法创建文件夹 %1")
+                       .arg(QDir::toNativeSeparators(folder));
+        return;
+    }
+    name = QStringLiteral("tolvera-history-%1").arg(connectionSerial.fetch_add(1));
+    db = QSqlDatabase::addDatabase(kDriver, name);
+    Outcome outcome = attempt();
+    if (outcome == Outcome::Damaged) {
+        movedAside = moveAside();
+        if (movedAside.isEmpty()) {
+            openNote = QStringLiteral("历史记录不可用：历史记录文件已损坏，也无法移到一旁（%1）")
+                           .arg(QDir::toNativeSeparators(file));
+            return;
+        }
+        outcome = attempt();
+        const QString aside = QDir::toNativeSeparators(movedAside);
+        if (outcome == Outcome::Open)
+            openNote = QStringLiteral("历史记录文件已损坏，已移到 %1，并新建了历史记录").arg(aside);
+        else if (outcome == Outcome::Damaged)
+            openNote = QStringLiteral("历史记录不可用：新建的历史记录文件也无法读取（%1）；"
+                                      "损坏的文件已移到 %2")
+                           .arg(QDir::toNativeSeparators(file), aside);
+        else
+            openNote += QStringLiteral("；损坏的文件已移到 %1").arg(aside);
+    }
+    open = outcome == Outcome::Open;
+}
+
+HistoryStore::HistoryStore(const QString &file, std::chrono::milliseconds lockPatience)
+    : connection_(std::make_unique<Connection>()) {
+    connection_->file = file;
+    connection_->patience = lockPatience;
+    try {
+        connection_->openFile();
+    } catch (...) {
+        connection_->open = false;
+        connection_->openNote = QStringLiteral("历史记录不可用：内存不足");
+    }
+}
+
+HistoryStore::~HistoryStore() {
+    if (connection_->name.isEmpty())
+        return;
+    connection_->db.close();
+    // The driver keeps the connection while any handle to it lives.
+    connection_->db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection_->name);
+}
+
+bool HistoryStore::isOpen() const {
+    return connection_->open;
+}
+
+QString HistoryStore::error() const {
+    return connection_->lastError.isEmpty() ? connection_->openNote : connection_->lastError;
+}
+
+QString HistoryStore::movedAside() const {
+    return connection_->movedAside;
+}
+
+namespace {
+
+QVariant optionalNumber(const std::optional<qint64> &number) {
+    return number ? QVariant(*number) : QVariant(QMetaType::fromType<qint64>());
+}
+
+// Writes a run's figure lines. Most lines are a plain value that arrived: those go
+// through a statement that binds only what they have, since binding a value costs
+// the driver more than SQLite's writing it (by name: a value bound by its position
+// has the driver format a name for it first). The run's id is part of the statements.
+class FigureWriter {
+public:
+    FigureWriter(QSqlDatabase &db, qint64 runId)
+        : plain_(db)
+        , full_(db) {
+        const QString id = QString::number(runId);
+        prepared_ =
+            plain_.prepare(QStringLiteral("INSERT INTO figures (run_id, row, key, text, has_text, "
+                                          "number, status, address, no_weight, picture, arrived) "
+                                          "VALUES (") +
+                           id +
+                           QStringLiteral(", :row, :key, :text, :has_text, :number, 0, :address, "
+                                          "0, 0, :arrived)")) &&
+            full_.prepare(QStringLiteral("INSERT INTO figures (run_id, row, key, text, has_text, "
+                                         "number, failure, status, detail, cause, address, "
+                                         "no_weight, picture, arrived) VALUES (") +
+                          id +
+                          QStringLiteral(", :row, :key, :text, :has_text, :number, :failure, "
+                                         ":status, :detail, :cause, :address, :no_weight, "
+                                         ":picture, :arrived)"));
+        if (!prepared_)
+            failure_ = plain_.lastError().isValid() ? plain_.lastError() : full_.lastError();
+    }
+
+    bool write(int row, FigureScope implied, FigureId id, const FigureValue &value) {
+        static const QString kRow = QStringLiteral(":row");
+        static const QString kKey = QStringLiteral(":key");
+        static const QString kText = QStringLiteral(":text");
+        static const QString kHasText = QStringLiteral(":has_text");
+        static const QString kNumber = QStringLiteral(":number");
+        static const QString kFailure = QStringLiteral(":failure");
+        static const QString kStatus = QStringLiteral(":status");
+        static const QString kDetail = QStringLiteral(":detail");
+        static const QString kCause = QStringLiteral(":cause");
+        static const QString kAddress = QStringLiteral(":address");
+        static const QString kNoWeight = QStringLiteral(":no_weight");
+        static const QString kPicture = QStringLiteral(":picture");
+        static const QString kArrived = QStringLiteral(":arrived");
+        if (!prepared_)
+            return false;
+        const bool failed = value.failure.failed();
+        const bool plain = !failed && value.failure.status == 0 && value.failure.detail.isEmpty() &&
+                           value.noWeight == 0 && !value.picture;
+        QSqlQuery &query = plain ? plain_ : full_;
+        query.bindValue(kRow, row);
+        query.bindValue(kKey, storedKey(id, implied));
+        query.bindValue(kText, value.text);
+        query.bindValue(kHasText, int(value.hasText));
+        query.bindValue(kNumber, !failed && value.number ? QVariant(*value.number) : nullNumber());
+        query.bindValue(kAddress, value.address);
+        query.bindValue(kArrived, arrival(value.arrived));
+        if (!plain) {
+            query.bindValue(kFailure,
+                            failed ? QVariant(QString::fromLatin1(failureName(value.failure.kind)))
+                                   : nullText());
+            query.bindValue(kStatus, qint64(value.failure.status));
+            query.bindValue(kDetail, value.failure.detail);
+            query.bindValue(kCause, failed ? QVariant(describeFailure(value.failure)) : nullText());
+            query.bindValue(kNoWeight, qint64(value.noWeight));
+            query.bindValue(kPicture, int(value.picture.has_value()));
+        }
+        if (query.exec())
+            return true;
+        failure_ = query.lastError();
+        return false;
+    }
+
+    const QSqlError &failure() const { return failure_; }
+
+private:
+    // The cells of a row often came at one moment: formatted once.
+    const QString &arrival(const QDateTime &arrived) {
+        if (arrived != lastArrived_ || arrived.isValid() != lastArrived_.isValid()) {
+            lastArrived_ = arrived;
+            lastText_ = isoUtc(arrived);
+        }
+        return lastText_;
+    }
+
+    QSqlQuery plain_;
+    QSqlQuery full_;
+    bool prepared_ = false;
+    QSqlError failure_;
+    QDateTime lastArrived_;
+    QString lastText_;
+};
+
+} // namespace
+
+std::optional<qint64> HistoryStore::record(const RunRecord &run) {
+    Connection &c = *connection_;
+    if (!c.open)
+        return std::nullopt;
+    try {
+        const auto failed = [&c] {
+            const QSqlError why = c.failure;
+            c.rollback();
+            c.lastError = QStringLiteral("本次查询没有记入历史：%1").arg(causeOf(why, c.patience));
+            return std::nullopt;
+        };
+        // The write lock up front: a deferred transaction that meets another writer
+        // halfway fails at once instead of waiting.
+        if (!c.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            c.lastError =
+                QStringLiteral("本次查询没有记入历史：%1").arg(causeOf(c.failure, c.patience));
+            return std::nullopt;
+        }
+        qint64 runId = 0;
+        {
+            QSqlQuery insert(c.db);
+            insert.prepare(QStringLiteral(
+                "INSERT INTO runs (kind, site, site_key, keyword, keyword_key, started, ended, "
+                "end_state, progress, weightless_link_backs) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+            insert.bindValue(0, QString::fromLatin1(kindName(run.kind)));
+            insert.bindValue(1, nonNull(run.site));
+            insert.bindValue(2, nonNull(siteKey(run.site)));
+            insert.bindValue(3, nonNull(run.keyword));
+            insert.bindValue(4, nonNull(run.keyword.trimmed()));
+            insert.bindValue(5, isoUtc(run.started));
+            insert.bindValue(6, isoUtc(run.ended));
+            insert.bindValue(7, QString::fromLatin1(endName(run.end)));
+            insert.bindValue(8, run.progress);
+            insert.bindValue(9, run.weightlessLinkBacks);
+            if (!c.exec(insert))
+                return failed();
+            runId = insert.lastInsertId().toLongLong();
+        }
+        {
+            FigureWriter figures(c.db, runId);
+            const auto write = [&](int row, const std::map<FigureId, FigureValue> &values) {
+                const FigureScope implied = impliedScope(run.kind, row);
+                for (const auto &[id, value] : values)
+                    if (knownFigure(id) && !figures.write(row, implied, id, value)) {
+                        c.failure = figures.failure();
+                        return false;
+                    }
+                return true;
+            };
+            if (!write(-1, run.figures))
+                return failed();
+            QSqlQuery auditRow(c.db);
+            if (!run.rows.empty() &&
+                !auditRow.prepare(QStringLiteral("INSERT INTO audit_rows (run_id, row, page_rank, "
+                                                 "link_count, links_back, our_links_nofollow) "
+                                                 "VALUES (%1, ?, ?, ?, ?, ?)")
+                                      .arg(runId))) {
+                c.failure = auditRow.lastError();
+                return failed();
+            }
+            for (std::size_t i = 0; i < run.rows.size(); ++i) {
+                const AuditRowRecord &row = run.rows[i];
+                auditRow.bindValue(0, int(i));
+                auditRow.bindValue(1, optionalNumber(row.pageRank));
+                auditRow.bindValue(2, optionalNumber(row.linkCount));
+                auditRow.bindValue(3, int(row.linksBack));
+                auditRow.bindValue(4, int(row.ourLinksNofollow));
+                if (!c.exec(auditRow) || !write(int(i), row.cells))
+                    return failed();
+            }
+        }
+        if (!c.exec(QStringLiteral("COMMIT")))
+            return failed();
+        c.lastError.clear();
+        return runId;
+    } catch (...) {
+        c.rollback();
+        c.lastError = QStringLiteral("本次查询没有记入历史：内存不足");
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// Reads the runs a condition on `r` (the runs table) picks, with their figures and
+// rows, in three statements however many runs there are; newest first.
+bool readRuns(QSqlDatabase &db, const QString &where, const QVariantList &binds,
+              std::vector<StoredRun> &runs, QSqlError &failure) {
+    const auto select = [&](QSqlQuery &query, const QString &sql) {
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            failure = query.lastError();
+            return false;
+        }
+        for (int i = 0; i < binds.size(); ++i)
+            query.bindValue(i, binds[i]);
+        if (!query.exec()) {
+            failure = query.lastError();
+            return false;
+        }
+        return true;
+    };
+
+    QHash<qint64, std::size_t> index;
+    {
+        QSqlQuery query(db);
+        if (!select(query, QStringLiteral("SELECT r.id, r.kind, r.site, r.keyword, r.started, "
+                                          "r.ended, r.end_state, r.progress, "
+                                          "r.weightless_link_backs FROM runs r WHERE ") +
+                               where + QStringLiteral(" ORDER BY r.started DESC, r.id DESC")))
+            return false;
+        while (query.next()) {
+            const std::optional<RunKind> kind = kindNamed(query.value(1).toString());
+            if (!kind)
+                continue; // a kind of a later program
+            StoredRun stored;
+            stored.id = query.value(0).toLongLong();
+            RunRecord &run = stored.record;
+            run.kind = *kind;
+            run.site = query.value(2).toString();
+            run.keyword = query.value(3).toString();
+            run.started = fromIsoUtc(query.value(4).toString());
+            run.ended = fromIsoUtc(query.value(5).toString());
+            run.end = endNamed(query.value(6).toString());
+            run.progress = query.value(7).toInt();
+            run.weightlessLinkBacks = query.value(8).toInt();
+            index.insert(stored.id, runs.size());
+            runs.push_back(std::move(stored));
+        }
+        if (query.lastError().isValid()) {
+            failure = query.lastError();
+            return false;
+        }
+    }
+    if (runs.empty())
+        return true;
+
+    const auto rowOf = [](RunRecord &run, int row) -> AuditRowRecord & {
+        if (run.rows.size() <= std::size_t(row))
+            run.rows.resize(std::size_t(row) + 1);
+        return run.rows[std::size_t(row)];
+    };
+    {
+        QSqlQuery query(db);
+        if (!select(query, QStringLiteral("SELECT a.run_id, a.row, a.page_rank, a.link_count, "
+                                          "a.links_back, a.our_links_nofollow FROM audit_rows a "
+                                          "JOIN runs r ON r.id = a.run_id WHERE ") +
+                               where))
+            return false;
+        while (query.next()) {
+            const auto at = index.constFind(query.value(0).toLongLong());
+            const int rowIndex = query.value(1).toInt();
+            if (at == index.constEnd() || rowIndex < 0)
+                continue;
+            AuditRowRecord &row = rowOf(runs[*at].record, rowIndex);
+            const QVariant pageRank = query.value(2);
+            const QVariant linkCount = query.value(3);
+            if (!pageRank.isNull())
+                row.pageRank = pageRank.toLongLong();
+            if (!linkCount.isNull())
+                row.linkCount = linkCount.toLongLong();
+            row.linksBack = query.value(4).toInt() != 0;
+            row.ourLinksNofollow = query.value(5).toInt() != 0;
+        }
+        if (query.lastError().isValid()) {
+            failure = query.lastError();
+            return false;
+        }
+    }
+    {
+        QSqlQuery query(db);
+        if (!select(query, QStringLiteral("SELECT f.run_id, f.row, f.key, f.text, f.has_text, "
+                                          "f.number, f.failure, f.status, f.detail, f.address, "
+                                          "f.no_weight, f.picture, f.arrived FROM figures f "
+                                          "JOIN runs r ON r.id = f.run_id WHERE ") +
+                               where))
+            return false;
+        while (query.next()) {
+            const auto at = index.constFind(query.value(0).toLongLong());
+            if (at == index.constEnd())
+                continue;
+            RunRecord &run = runs[*at].record;
+            const int rowIndex = query.value(1).toInt();
+            const std::optional<FigureId> id =
+                figureStoredAs(query.value(2).toString(), impliedScope(run.kind, rowIndex));
+            if (!id)
+                continue;
+            FigureValue &value = rowIndex >= 0 ? rowOf(run, rowIndex).cells[*id] : run.figures[*id];
+            value.text = query.value(3).toString();
+            value.hasText = query.value(4).toInt() != 0;
+            const QVariant number = query.value(5);
+            if (!number.isNull())
+                value.number = number.toDouble();
+            const QVariant failureKind = query.value(6);
+            if (!failureKind.isNull())
+                value.failure =
+                    Failure(failureNamed(failureKind.toString()), long(query.value(7).toLongLong()),
+                            query.value(8).toString());
+            value.address = query.value(9).toString();
+            value.noWeight = unsigned(query.value(10).toLongLong());
+            if (query.value(11).toInt() != 0)
+                value.picture = Picture();
+            value.arrived = fromIsoUtc(query.value(12).toString());
+        }
+        if (query.lastError().isValid()) {
+            failure = query.lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<StoredRun> HistoryStore::previousRun(RunKind kind, const QString &site,
+                                                   const QString &keyword,
+                                                   const QDateTime &before) const {
+    Connection &c = *connection_;
+    if (!c.open)
+        return std::nullopt;
+    try {
+        QString where = QStringLiteral("r.site_key = ? AND r.kind = ?");
+        QVariantList binds = {nonNull(siteKey(site)), QString::fromLatin1(kindName(kind))};
+        if (kind == RunKind::Keyword) {
+            where += QStringLiteral(" AND r.keyword_key = ?");
+            binds.append(nonNull(keyword.trimmed()));
+        }
+        if (before.isValid()) {
+            where += QStringLiteral(" AND r.started < ?");
+            binds.append(isoUtc(before));
+        }
+        // One snapshot for the run and its figures, whatever another writer does.
+        if (!c.exec(QStringLiteral("BEGIN"))) {
+            c.lastError =
+                QStringLiteral("无法读取历史记录：%1").arg(causeOf(c.failure, c.patience));
+            return std::nullopt;
+        }
+        std::optional<qint64> id;
+        {
+            QSqlQuery query(c.db);
+            query.setForwardOnly(true);
+            query.prepare(QStringLiteral("SELECT r.id FROM runs r WHERE ") + where +
+                          QStringLiteral(" ORDER BY r.started DESC, r.id DESC LIMIT 1"));
+            for (int i = 0; i < binds.size(); ++i)
+                query.bindValue(i, binds[i]);
+            if (!c.exec(query)) {
+                const QSqlError why = c.failure;
+                c.rollback();
+                c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, c.patience));
+                return std::nullopt;
+            }
+            if (query.next())
+                id = query.value(0).toLongLong();
+        }
+        std::vector<StoredRun> runs;
+        if (id && !readRuns(c.db, QStringLiteral("r.id = ?"), {*id}, runs, c.failure)) {
+            const QSqlError why = c.failure;
+            c.rollback();
+            c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, c.patience));
+            return std::nullopt;
+        }
+        c.rollback(); // nothing was written: the end of the read
+        if (runs.empty())
+            return std::nullopt;
+        return std::move(runs.front());
+    } catch (...) {
+        c.rollback();
+        c.lastError = QStringLiteral("无法读取历史记录：内存不足");
+        return std::nullopt;
+    }
+}
+
+std::vector<StoredRun> HistoryStore::runsOf(const QString &site) const {
+    Connection &c = *connection_;
+    if (!c.open)
+        return {};
+    try {
+        if (!c.exec(QStringLiteral("BEGIN"))) {
+            c.lastError =
+                QStringLiteral("无法读取历史记录：%1").arg(causeOf(c.failure, c.patience));
+            return {};
+        }
+        std::vector<StoredRun> runs;
+        if (!readRuns(c.db, QStringLiteral("r.site_key = ?"), {nonNull(siteKey(site))}, runs,
+                      c.failure)) {
+            const QSqlError why = c.failure;
+            c.rollback();
+            c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, c.patience));
+            return {};
+        }
+        c.rollback();
+        return runs;
+    } catch (...) {
+        c.rollback();
+        c.lastError = QStringLiteral("无法读取历史记录：内存不足");
+        return {};
+    }
+}
+
+} // namespace tolvera

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "records/run_record.h"
+
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvera {
+
+// The file the runs are kept in: history.sqlite in `folder`, or, for an empty
+// folder, in QStandardPaths::AppDataLocation (~/.local/share/tolvera/ for the
+// application name "tolvera", which the window and the command line share).
+QString historyFile(const QString &folder = {});
+
+// Runs of "the same site" match on this: the site trimmed and lower-cased in ASCII.
+QString siteKey(const QString &site);
+
+// One recorded run as the store gives it back. Its record holds every figure by
+// id as it was recorded: the text exactly as shown, the value where the text was
+// a number (none for a failed figure, never 0), the failure with its cause, the
+// address, the no-weight reasons, the arrival; an audit's rows with their cells,
+// numbers and nofollow flag, and its weightless link-back count. The thumbnail
+// says only whether a picture came (an empty Picture when one did).
+struct StoredRun {
+    qint64 id = 0;
+    RunRecord record;
+};
+
+// A connection to the history store, for one thread. Opening creates the file and
+// its schema when missing and migrates an older schema forward (PRAGMA
+// user_version); WAL journal, foreign keys on. It never throws and never stops the
+// program: when the store cannot be used, isOpen() is false and error() says why
+// in the user's words. A file that is no database is moved aside, with its -wal
+// and -shm files, under a name with the date in it, and a fresh store is made in
+// its place; a file of a newer schema than this program knows is left untouched
+// and the store stays closed.
+class HistoryStore {
+public:
+    // `lockPatience`: how long a write waits for another writer (another process)
+    // before it gives up and the run is reported as not recorded.
+    explicit HistoryStore(const QString &file,
+                          std::chrono::milliseconds lockPatience = std::chrono::seconds(10));
+    ~HistoryStore();
+    HistoryStore(const HistoryStore &) = delete;
+    HistoryStore &operator=(const HistoryStore &) = delete;
+
+    bool isOpen() const;
+    // Why the store is closed, why the last write failed, or what opening did
+    // (a damaged file moved aside); empty when there is nothing to say.
+    QString error() const;
+    // The file a damaged store was moved to when this connection opened; empty if none.
+    QString movedAside() const;
+
+    // Records the run in one transaction: all of it or nothing. Its id, or nothing
+    // when it could not be written (error() says why).
+    std::optional<qint64> record(const RunRecord &run);
+
+    // The newest recorded run of the kind for the same site (and, for a keyword
+    // run, the same trimmed keyword) that started before `before`.
+    std::optional<StoredRun> previousRun(RunKind kind, const QString &site, const QString &keyword,
+                                         const QDateTime &before) const;
+
+    // Every recorded run of the same site, of every kind, newest first.
+    std::vector<StoredRun> runsOf(const QString &site) const;
+
+    // The schema version this program writes.
+    static int schemaVersion();
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
+
+} // namespace tolvera
