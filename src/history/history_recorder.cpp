@@ -4,7 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -13,124 +13,13 @@
 
 namespace tolvera {
 
-namespace {
-
-// A run as the recorder takes it over: its figures in one array rather than a map
-// node each, so that the caller's copy of an audit of thousands of rows is a few
-// allocations. The thumbnail's pixels stay behind: the store keeps only that it came.
-struct HandedRun {
-    struct Line {
-        int row; // -1 for the run's own figures
-        FigureId id;
-        QString text;
-        QString address;
-        Failure failure;
-        QDateTime arrived;
-        std::optional<double> number;
-        unsigned noWeight;
-        bool hasText;
-        bool picture;
-    };
-    struct Row {
-        std::optional<qint64> pageRank;
-        std::optional<qint64> linkCount;
-        bool linksBack;
-        bool ourLinksNofollow;
-    };
-
-    RunKind kind;
-    QString site;
-    QString keyword;
-    QDateTime started;
-    QDateTime ended;
-    RunEnd end;
-    int progress;
-    int weightlessLinkBacks;
-    std::vector<Row> rows;
-    std::vector<Line> lines;
-
-    // `storage`: the lines of a run written before, emptied, whose memory is reused.
-    HandedRun(const RunRecord &run, std::vector<Line> storage)
-        : kind(run.kind)
-        , site(run.site)
-        , keyword(run.keyword)
-        , started(run.started)
-        , ended(run.ended)
-        , end(run.end)
-        , progress(run.progress)
-        , weightlessLinkBacks(run.weightlessLinkBacks)
-        , lines(std::move(storage)) {
-        std::size_t count = run.figures.size();
-        for (const AuditRowRecord &row : run.rows)
-            count += row.cells.size();
-        lines.reserve(count);
-        rows.reserve(run.rows.size());
-        const auto take = [this](int row, const std::map<FigureId, FigureValue> &figures) {
-            for (const auto &[id, value] : figures)
-                lines.push_back({row, id, value.text, value.address, value.failure, value.arrived,
-                                 value.number, value.noWeight, value.hasText,
-                                 value.picture.has_value()});
-        };
-        take(-1, run.figures);
-        for (std::size_t i = 0; i < run.rows.size(); ++i) {
-            const AuditRowRecord &row = run.rows[i];
-            rows.push_back({row.pageRank, row.linkCount, row.linksBack, row.ourLinksNofollow});
-            take(int(i), row.cells);
-        }
-    }
-
-    // The record again, on the writer's thread.
-    RunRecord record() && {
-        RunRecord run;
-        run.kind = kind;
-        run.site = std::move(site);
-        run.keyword = std::move(keyword);
-        run.started = started;
-        run.ended = ended;
-        run.end = end;
-        run.progress = progress;
-        run.weightlessLinkBacks = weightlessLinkBacks;
-        run.rows.resize(rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            AuditRowRecord &row = run.rows[i];
-            row.pageRank = rows[i].pageRank;
-            row.linkCount = rows[i].linkCount;
-            row.linksBack = rows[i].linksBack;
-            row.ourLinksNofollow = rows[i].ourLinksNofollow;
-        }
-        for (Line &line : lines) {
-            auto &figures = line.row < 0 ? run.figures : run.rows[std::size_t(line.row)].cells;
-            FigureValue value;
-            value.text = std::move(line.text);
-            value.hasText = line.hasText;
-            value.failure = std::move(line.failure);
-            value.address = std::move(line.address);
-            value.noWeight = line.noWeight;
-            value.number = line.number;
-            if (line.picture)
-                value.picture = Picture();
-            value.arrived = line.arrived;
-            // In the map's order already: each goes in at the end.
-            figures.emplace_hint(figures.end(), line.id, std::move(value));
-        }
-        return run;
-    }
-};
-
-} // namespace
-
-// Fresh memory for an audit's lines costs the caller a page fault every 4 KiB, more
-// than the copy itself: the writer hands the array of the run it wrote back for the
-// next one, unless it is larger than an audit of a few thousand rows needs.
-constexpr std::size_t kMaxSpareLines = 32'768;
-
 struct HistoryRecorder::Writer {
     std::mutex mutex;
     std::condition_variable work; // a run was queued, or the recorder ends
     std::condition_variable idle; // the queue ran empty with no write under way
-    std::deque<HandedRun> queue;
-    std::vector<HandedRun::Line> spare; // empty, with its capacity
-    bool opened = false;                // the store was opened, or failed to
+    // Shared, not copied: the caller hands over a run it no longer changes.
+    std::deque<std::shared_ptr<const RunRecord>> queue;
+    bool opened = false; // the store was opened, or failed to
     bool writing = false;
     bool ending = false;
     bool noThread = false;
@@ -164,7 +53,7 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
                 if (w.queue.empty())
                     return; // ending, with everything written
                 {
-                    HandedRun handed = std::move(w.queue.front());
+                    std::shared_ptr<const RunRecord> run = std::move(w.queue.front());
                     w.queue.pop_front();
                     w.writing = true;
                     // Without a store every run would fail for the one reason `unavailable`
@@ -172,10 +61,9 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
                     const bool tell = store.isOpen() || !w.toldNotRecorded;
                     w.toldNotRecorded = w.toldNotRecorded || !store.isOpen();
                     lock.unlock();
-                    // The record made again here is freed here too, off the caller's thread.
                     const std::optional<qint64> id =
-                        store.isOpen() ? store.record(std::move(handed).record()) : std::nullopt;
-                    handed.lines.clear();
+                        store.isOpen() ? store.record(*run) : std::nullopt;
+                    run.reset(); // the last holder, often: freed here, off the caller's thread
                     if (id) {
                         const qint64 recordedId = *id;
                         QMetaObject::invokeMethod(
@@ -187,9 +75,6 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
                             this, [this, why] { emit notRecorded(why); }, Qt::QueuedConnection);
                     }
                     lock.lock();
-                    if (handed.lines.capacity() > w.spare.capacity() &&
-                        handed.lines.capacity() <= kMaxSpareLines)
-                        std::swap(w.spare, handed.lines);
                 }
                 w.writing = false;
             }
@@ -219,8 +104,11 @@ HistoryRecorder::~HistoryRecorder() {
 }
 
 void HistoryRecorder::record(const RunRecord &run) {
+    record(std::make_shared<const RunRecord>(run));
+}
+
+void HistoryRecorder::record(std::shared_ptr<const RunRecord> run) {
     Writer &w = *writer_;
-    std::vector<HandedRun::Line> storage;
     {
         std::lock_guard lock(w.mutex);
         if (w.noThread) {
@@ -235,13 +123,7 @@ void HistoryRecorder::record(const RunRecord &run) {
             w.toldNotRecorded = true;
             return;
         }
-        storage.swap(w.spare);
-    }
-    // Copied outside the lock: the writer never waits for the caller's copy.
-    HandedRun copy(run, std::move(storage));
-    {
-        std::lock_guard lock(w.mutex);
-        w.queue.push_back(std::move(copy));
+        w.queue.push_back(std::move(run));
     }
     w.work.notify_one();
 }

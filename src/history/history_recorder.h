@@ -26,6 +26,10 @@ public:
 
     // Any thread; returns at once. The record is copied.
     void record(const RunRecord &run);
+    // The same without a copy, for a caller that no longer changes the record: the
+    // window hands over a finished run this way, which costs it nothing however
+    // many rows the run has.
+    void record(std::shared_ptr<const RunRecord> run);
 
     // Waits until every run handed over so far has been written or has failed;
     // false when `limit` passed first. For tests, benchmarks and the program's end.

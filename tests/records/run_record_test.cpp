@@ -87,8 +87,9 @@ private slots:
     void aSupersededRunKeepsNothingMore() {
         RunBook runs;
         std::vector<std::pair<QString, RunEnd>> handed; // each run once, as it finished
-        runs.onFinished(
-            [&handed](const RunRecord &run) { handed.emplace_back(run.site, run.end); });
+        runs.onFinished([&handed](std::shared_ptr<const RunRecord> run) {
+            handed.emplace_back(run->site, run->end);
+        });
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const RunTicket first = runs.start(RunKind::Site, "a.cn", {}, now);
         const RunTicket keyword = runs.start(RunKind::Keyword, "a.cn", "shoes", now);
@@ -110,7 +111,7 @@ private slots:
                  std::optional<double>(3));
 
         QVERIFY(runs.take(Delivery::over(second), now)); // its last worker has ended
-        QVERIFY(runs.take(Delivery::over(second), now));
+        QVERIFY(!runs.take(Delivery::over(second), now)); // handed on: it changes no more
         runs.close(now); // the keyword run still going is kept as stopped
         runs.close(now);
         const std::vector<std::pair<QString, RunEnd>> expected = {
