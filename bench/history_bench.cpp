@@ -1,7 +1,8 @@
 // The history store's costs, run by hand:
 //   build/default/bench/history_bench [folder]
-// (a) what HistoryRecorder::record() costs its caller for an audit of 2,000 rows
-//     (target <= 1 ms: the window hands it over and goes on), and the writer's time
+// (a) what HistoryRecorder::record() costs its caller for an audit of 2,000 rows, as
+//     the window hands it over (shared, uncopied; target <= 1 ms: the window goes
+//     on), and beside it a copying hand-over; and the writer's time
 //     to write it, from the hand-over to the end of flush() (target <= 100 ms);
 // (b) the file's size per recorded site overview, over 1,095 daily runs of one site
 //     (three years; target <= 8 KiB a run);
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace tolvera;
@@ -77,15 +79,22 @@ int main(int argc, char **argv) {
         recorder.flush(std::chrono::minutes(1)); // the store is open
         std::vector<double> caller;
         std::vector<double> callerCpu;
+        std::vector<double> copying;
         std::vector<double> writer;
         for (int i = 0; i < kRepeats; ++i) {
-            const RunRecord audit =
-                samples::auditRun(QStringLiteral("bench.example"), base.addDays(i), kRows);
+            const auto audit = std::make_shared<const RunRecord>(
+                samples::auditRun(QStringLiteral("bench.example"), base.addDays(i), kRows));
             const auto start = Clock::now();
             const double cpu = threadCpuMs();
             recorder.record(audit);
             callerCpu.push_back(threadCpuMs() - cpu);
             caller.push_back(msSince(start));
+            recorder.flush(std::chrono::minutes(1));
+            const auto copyStart = Clock::now();
+            recorder.record(*audit);
+            copying.push_back(msSince(copyStart));
+            recorder.flush(std::chrono::minutes(1));
+            recorder.record(audit);
             const auto handedOver = Clock::now();
             if (!recorder.flush(std::chrono::minutes(1)))
                 std::fprintf(stderr, "the writer did not finish within a minute\n");
@@ -96,6 +105,7 @@ int main(int argc, char **argv) {
             samples::figureLines(samples::auditRun(QStringLiteral("bench.example"), base, kRows)));
         print("record(), the caller's time", caller, "<= 1 ms");
         print("record(), the caller's CPU time", callerCpu, "<= 1 ms");
+        print("record() of a copy, the caller's time", copying, "none");
         print("the writer's time, until flush() returns", writer, "<= 100 ms");
     }
 

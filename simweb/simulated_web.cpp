@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <httplib.h>
 #include <map>
 #include <mutex>
@@ -28,6 +29,7 @@ struct SimulatedWeb::Rankings {
     };
     std::mutex lock;
     std::map<std::string, Placement> byKeyword;
+    std::atomic<long> baiduCountShift{0}; // added to every Baidu count from now on
 
     Placement find(const std::string &keyword) {
         const std::lock_guard guard(lock);
@@ -117,7 +119,8 @@ void installBaidu(FakeWeb &web, std::shared_ptr<SimulatedWeb::Rankings> rankings
         if (op.empty()) // a plain keyword: the results with their green address lines
             return page(baiduKeywordPage(domain, simulatedSnapshotDate(domain)), "text/html");
         const long count =
-            simulatedCount(tolvera::EP_BAIDU, kindOf(op, req.get_param_value("lm")), domain);
+            simulatedCount(tolvera::EP_BAIDU, kindOf(op, req.get_param_value("lm")), domain) +
+            rankings->baiduCountShift.load();
         // Baidu's header names no charset; the page's meta element does.
         return page(baiduResultsPage(count, count >= 1000), "text/html");
     });
@@ -253,6 +256,10 @@ void SimulatedWeb::setLatency(std::chrono::milliseconds latency) {
     for (auto &web : servers_)
         web->setLatency(latency);
     sites_->setLatency(latency);
+}
+
+void SimulatedWeb::shiftBaiduCounts(long by) {
+    rankings_->baiduCountShift.store(by);
 }
 
 void SimulatedWeb::rankSite(const std::string &keyword, const std::string &site, int baiduPosition,

@@ -32,6 +32,10 @@ public:
     FakeWeb &server(tolvera::Endpoint which) { return *servers_.at(which); }
     void setLatency(std::chrono::milliseconds latency); // on every service and site
 
+    // Every Baidu count answered from now on is `by` more than the domain's own: a
+    // site whose figures move between two runs.
+    void shiftBaiduCounts(long by);
+
     // Puts a site at a position of both engines' first 100 results for a keyword
     // (0: not among them). The keyword as the user types it (UTF-8).
     void rankSite(const std::string &keyword, const std::string &site, int baiduPosition,

@@ -43,10 +43,14 @@ QString exportFileName(const QString &site, const QString &tab, const QDate &dat
 bool askAndExportCsv(TForm1 &form, const QLineEdit *siteBox, const QString &tab,
                      const std::function<QList<QStringList>()> &rows) {
     const QString site = form.showsPlaceholder(siteBox) ? QString() : siteBox->text();
-    const QString defaultName = exportFileName(site, tab, QDate::currentDate());
+    return askAndSaveCsv(&form, exportFileName(site, tab, QDate::currentDate()), rows);
+}
+
+bool askAndSaveCsv(QWidget *parent, const QString &defaultName,
+                   const std::function<QList<QStringList>()> &rows) {
     const QString folder = documentsFolder();
     ensureFolder(folder);
-    QFileDialog dialog(&form, QStringLiteral("导出为 CSV"), QString(),
+    QFileDialog dialog(parent, QStringLiteral("导出为 CSV"), QString(),
                        QStringLiteral("CSV 文件 (*.csv)"));
     dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -59,17 +63,20 @@ bool askAndExportCsv(TForm1 &form, const QLineEdit *siteBox, const QString &tab,
     QString error;
     if (writeCsvFile(dialog.selectedFiles().constFirst(), rows(), &error))
         return true;
-    QMessageBox::warning(&form, kApplicationTitle, error);
+    QMessageBox::warning(parent, kApplicationTitle, error);
     return false;
 }
 
 namespace {
 
-void addExportAction(QMenu *menu, const std::function<void()> &exportNow) {
-    QAction *action = menu->addAction(kExportCommand);
-    action->setObjectName(QStringLiteral("exportCsv"));
-    // Queued: the menu has closed before the file dialog opens.
-    QObject::connect(action, &QAction::triggered, menu->parent(), exportNow, Qt::QueuedConnection);
+void addCommands(QMenu *menu, const QList<MenuCommand> &commands) {
+    for (const MenuCommand &command : commands) {
+        QAction *action = menu->addAction(command.text);
+        action->setObjectName(QLatin1String(command.name));
+        // Queued: the menu has closed before a dialog or window opens.
+        QObject::connect(action, &QAction::triggered, menu->parent(), command.run,
+                         Qt::QueuedConnection);
+    }
 }
 
 void popUp(QMenu *menu, const QPoint &where) {
@@ -80,12 +87,16 @@ void popUp(QMenu *menu, const QPoint &where) {
 } // namespace
 
 void offerCsvExport(QWidget *area, const std::function<void()> &exportNow) {
+    offerCommands(area, {{kExportCommand, "exportCsv", exportNow}});
+}
+
+void offerCommands(QWidget *area, const QList<MenuCommand> &commands) {
     area->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(area, &QWidget::customContextMenuRequested, area,
-                     [area, exportNow](const QPoint &at) {
+                     [area, commands](const QPoint &at) {
                          auto *menu = new QMenu(area);
                          menu->setObjectName(QStringLiteral("exportMenu"));
-                         addExportAction(menu, exportNow);
+                         addCommands(menu, commands);
                          // A grid reports where it was clicked in its viewport.
                          const auto *scrolled = qobject_cast<QAbstractScrollArea *>(area);
                          popUp(menu, (scrolled ? scrolled->viewport() : area)->mapToGlobal(at));
@@ -93,12 +104,12 @@ void offerCsvExport(QWidget *area, const std::function<void()> &exportNow) {
     for (QLineEdit *box : area->findChildren<QLineEdit *>()) {
         box->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(box, &QWidget::customContextMenuRequested, box,
-                         [box, exportNow](const QPoint &at) {
+                         [box, commands](const QPoint &at) {
                              QMenu *menu = box->createStandardContextMenu();
                              menu->setParent(box, menu->windowFlags());
                              menu->setObjectName(QStringLiteral("exportMenu"));
                              menu->addSeparator();
-                             addExportAction(menu, exportNow);
+                             addCommands(menu, commands);
                              popUp(menu, box->mapToGlobal(at));
                          });
     }

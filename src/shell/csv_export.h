@@ -35,11 +35,28 @@ QString exportFileName(const QString &site, const QString &tab, const QDate &dat
 bool askAndExportCsv(TForm1 &form, const QLineEdit *siteBox, const QString &tab,
                      const std::function<QList<QStringList>()> &rows);
 
-// The text of the export command in the context menus.
-inline const QString kExportCommand = QStringLiteral("导出为 CSV…");
+// Asks where to save (a file dialog in the documents folder, proposing
+// `defaultName`) and writes the rows there; says so when the file cannot be
+// written. False when cancelled or failed.
+bool askAndSaveCsv(QWidget *parent, const QString &defaultName,
+                   const std::function<QList<QStringList>()> &rows);
 
-// Gives the area, and every box on it, a context menu with the export command
-// (after a box's own commands); exportNow runs when it is chosen.
+// The texts of the commands in the tabs' context menus.
+inline const QString kExportCommand = QStringLiteral("导出为 CSV…");
+inline const QString kHistoryCommand = QStringLiteral("历史记录…");
+
+// A command of a context menu: its text, its action's object name, what it does.
+struct MenuCommand {
+    QString text;
+    const char *name;
+    std::function<void()> run;
+};
+
+// Gives the area, and every box on it, a context menu with the commands (after a
+// box's own commands); a command runs once the menu has closed.
+void offerCommands(QWidget *area, const QList<MenuCommand> &commands);
+
+// offerCommands with the export command alone.
 void offerCsvExport(QWidget *area, const std::function<void()> &exportNow);
 
 } // namespace tolvera

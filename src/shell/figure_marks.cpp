@@ -107,8 +107,8 @@ void setFieldMark(QWidget *field, const FigureMark &mark, const QString &extra) 
         framePicture(picture, mark.failure.failed());
 }
 
-void setCellMark(QTableWidgetItem *cell, const FigureMark &mark) {
-    cell->setToolTip(toolTipFor(mark, wholeValue(cell)));
+void setCellMark(QTableWidgetItem *cell, const FigureMark &mark, const QString &extra) {
+    cell->setToolTip(toolTipFor(mark, wholeValue(cell), extra));
     const QColor colour = markColour(mark);
     cell->setData(Qt::ForegroundRole, colour.isValid() ? QVariant(colour) : QVariant());
     const bool italic = mark.noWeight != 0 || !mark.note.isEmpty();

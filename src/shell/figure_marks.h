@@ -42,7 +42,7 @@ QString markNote(const FigureMark &mark);
 void setFieldMark(QWidget *field, const FigureMark &mark, const QString &extra = {});
 
 // The same for a cell of the audit grid.
-void setCellMark(QTableWidgetItem *cell, const FigureMark &mark);
+void setCellMark(QTableWidgetItem *cell, const FigureMark &mark, const QString &extra = {});
 
 // The colours of the marks, for the tests that check a field's look.
 QColor failedFigureColour();

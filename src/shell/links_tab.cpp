@@ -9,6 +9,7 @@
 #include "shell/figure_marks.h"
 #include "shell/input_texts.h"
 #include "shell/picture_button.h"
+#include "shell/run_history.h"
 #include "shell/shown_value.h"
 #include "shell/tform1.h"
 #include "shell/url_opener.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,6 +29,17 @@
 namespace tolvera {
 
 namespace {
+
+QPixmap dot(const QColor &colour) {
+    QPixmap pixmap(6, 6);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(0, 0, 6, 6);
+    return pixmap;
+}
 
 struct GridColumn {
     const char16_t *header;
@@ -39,6 +53,14 @@ constexpr GridColumn kGridColumns[kAuditColumns] = {
 // The table's fields shown in columns 0 to 7; column 8 has none.
 constexpr LinkField kColumnFields[] = {LF_SEQ,  LF_HTTP, LF_GGSL, LF_PR,
                                        LF_BDSL, LF_BDKZ, LF_LZS,  LF_FL};
+
+// The small dot beside a cell that changed since the previous audit: green for a
+// new partner, red for a link back lost, blue for a PageRank that moved.
+QPixmap changeDot(CellChange::Kind kind) {
+    static const QPixmap dots[] = {QPixmap(), dot(QColor(30, 150, 60)), dot(QColor(200, 40, 40)),
+                                   dot(QColor(40, 90, 200))};
+    return dots[kind];
+}
 
 // A row's cells, in the grid's order after 序号.
 constexpr FigureId kRowCells[] = {FigureId::RowHost,          FigureId::RowGoogleCount,
@@ -58,10 +80,12 @@ template <typename Change> void withGridFrozen(QTableWidget *grid, Change change
 // whole before it joins the grid: one change for the view, not one per property,
 // which counts when hundreds of rows deliver at once.
 void setCell(QTableWidget *grid, int row, int column, const QString &text,
-             const FigureMark &mark = {}) {
+             const FigureMark &mark = {}, const CellChange &change = {}) {
     QTableWidgetItem *item = newValueCell(text);
-    if (!mark.isEmpty())
-        setCellMark(item, mark);
+    if (!mark.isEmpty() || !change.line.isEmpty())
+        setCellMark(item, mark, change.line);
+    if (change.kind != CellChange::None)
+        item->setData(Qt::DecorationRole, changeDot(change.kind));
     grid->setItem(row, column, item);
 }
 
@@ -88,7 +112,12 @@ LinksTab::LinksTab(TForm1 &form)
     connect(controls_.StringGrid1, &QTableWidget::cellDoubleClicked, this,
             &LinksTab::StringGrid1DblClick);
     connect(form.Timer2(), &QTimer::timeout, this, &LinksTab::Timer2Timer);
-    offerCsvExport(controls_.StringGrid1, [this] { exportCsv(); });
+    runs_.onFinished([&form](std::shared_ptr<const RunRecord> run) {
+        form.runHistory().record(std::move(run));
+    });
+    offerCommands(controls_.StringGrid1,
+                  {{kExportCommand, "exportCsv", [this] { exportCsv(); }},
+                   {kHistoryCommand, "showHistory", [&form] { form.showHistory(); }}});
 }
 
 void LinksTab::exportCsv() {
@@ -97,6 +126,7 @@ void LinksTab::exportCsv() {
 }
 
 LinksTab::~LinksTab() {
+    runs_.close(now()); // an audit still going is kept as stopped
     channel_->close();
     closeGate();
 }
@@ -112,6 +142,9 @@ void LinksTab::Button4Click() {
     const QString address = trimControls(controls_.Edit8->text());
     closeGate(); // the audit before this one starts no more rows
     const RunTicket run = runs_.start(RunKind::Audit, address, QString(), now());
+    const std::optional<StoredRun> previous =
+        form_.runHistory().previous(RunKind::Audit, address, QString(), now());
+    comparison_ = previous ? AuditComparison(previous->record) : AuditComparison();
     reset();
     repaintWithoutInput();
 
@@ -130,6 +163,7 @@ void LinksTab::Button4Click() {
         for (int row = 0; row < links(); ++row)
             renderRow(row); // every figure still to come shows "..."
     });
+    renderSummary(FigureId::AuditLinks);
     repaintWithoutInput();
     auditGate_ = WorkerGate::create(auditRowsAtOnce());
     startAudit(hosts, address, channel_, linkStop_, run, auditGate_);
@@ -269,7 +303,8 @@ void LinksTab::renderCell(int row, FigureId cell) {
         mark.note = kOwnLinksNofollow;
     // The cell shows its figure as delivered; "..." until one has come.
     const QString text = value && value->hasText ? value->text : kWaiting;
-    setCell(controls_.StringGrid1, row, column, text, mark);
+    setCell(controls_.StringGrid1, row, column, text, mark,
+            comparison_.cellChange(rowRecord, cell));
 }
 
 void LinksTab::renderSummary(FigureId figure) {
@@ -283,6 +318,8 @@ void LinksTab::renderSummary(FigureId figure) {
         // Label9 counts every link back, as it always has; the tooltip says how many
         // of them the linking sites keep from passing weight.
         note = QStringLiteral("其中 %1 个反链不传递权重").arg(record().weightlessLinkBacks);
+    if (figure == FigureId::AuditLinks)
+        note = goneNote(comparison_.gone(record()));
     setFieldMark(label, value ? markOf(*value) : FigureMark{}, note);
     if (figure == FigureId::AveragePageRank || figure == FigureId::OwnPageRank)
         renderValidOutput();
@@ -294,6 +331,17 @@ QDateTime LinksTab::now() {
 
 int LinksTab::links() const {
     return controls_.StringGrid1->rowCount();
+}
+
+QString LinksTab::goneNote(const QStringList &gone) {
+    if (gone.isEmpty())
+        return {};
+    constexpr qsizetype kNamed = 20; // a tooltip, not a list: the history window has them all
+    QString note = QStringLiteral("比上次少了 %1 个友情链接：").arg(gone.size()) +
+                   gone.mid(0, kNamed).join(QStringLiteral("、"));
+    if (gone.size() > kNamed)
+        note += QStringLiteral(" 等");
+    return note;
 }
 
 void LinksTab::renderValidOutput() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/audit_comparison.h"
 #include "linkaudit/link_table.h"
 #include "records/run_book.h"
 #include "runs/delivery_channel.h"
@@ -52,6 +53,7 @@ private:
     void renderRow(int row);
     void renderSummary(FigureId figure);
     void renderValidOutput();
+    static QString goneNote(const QStringList &gone); // Label1's word on partners gone
     void closeGate();
     int links() const;
     RunRecord &audit() { return runs_.record(RunKind::Audit); }
@@ -62,6 +64,7 @@ private:
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<StopFlag> linkStop_;
     RunBook runs_;
+    AuditComparison comparison_; // with the same site's previous audit
     LinkTable client1_;
     std::shared_ptr<WorkerGate> auditGate_; // the newest audit's
 };

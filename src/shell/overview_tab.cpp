@@ -10,8 +10,10 @@
 #include "shell/launchers.h"
 #include "shell/named_control.h"
 #include "shell/picture_button.h"
+#include "shell/run_history.h"
 #include "shell/shown_value.h"
 #include "shell/tform1.h"
+#include "shell/trend_arrow.h"
 #include "shell/url_opener.h"
 
 #include <QDateTime>
@@ -74,15 +76,21 @@ OverviewTab::OverviewTab(TForm1 &form)
                 fields_.insert(step.figure, named(&form, controlOf(step.figure)));
     for (const QString &name : launcherControls())
         named(&form, name)->installEventFilter(this);
+    runs_.onFinished([&form](std::shared_ptr<const RunRecord> run) {
+        form.runHistory().record(std::move(run));
+    });
 
     connect(controls_.BitBtn1, &QAbstractButton::clicked, this, &OverviewTab::BitBtn1Click);
     connect(controls_.Button3, &QAbstractButton::clicked, this, &OverviewTab::Button3Click);
     connect(controls_.BitBtn2, &QAbstractButton::clicked, this, &OverviewTab::BitBtn2Click);
     connect(form.Timer1(), &QTimer::timeout, this, &OverviewTab::Timer1Timer);
-    offerCsvExport(named(&form, QStringLiteral("TabSheet1")), [this] { exportCsv(); });
+    offerCommands(named(&form, QStringLiteral("TabSheet1")),
+                  {{kExportCommand, "exportCsv", [this] { exportCsv(); }},
+                   {kHistoryCommand, "showHistory", [&form] { form.showHistory(); }}});
 }
 
 OverviewTab::~OverviewTab() {
+    runs_.close(QDateTime::currentDateTimeUtc()); // a run still going is kept as stopped
     channel_->close();
 }
 
@@ -97,8 +105,10 @@ bool OverviewTab::siteGiven() {
 void OverviewTab::BitBtn1Click() {
     if (!siteGiven() || !form_.saveSetting(settings_keys::kAddress, controls_.Edit1->text()))
         return;
-    const RunTicket run = runs_.start(RunKind::Site, trimControls(controls_.Edit1->text()),
-                                      QString(), QDateTime::currentDateTimeUtc());
+    const QString site = trimControls(controls_.Edit1->text());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const RunTicket run = runs_.start(RunKind::Site, site, QString(), now);
+    previousSite_ = form_.runHistory().previous(RunKind::Site, site, QString(), now);
     clearSiteFields();
     clearph();
     controls_.BitBtn1->setEnabled(false);
@@ -126,8 +136,10 @@ void OverviewTab::BitBtn2Click() {
         return;
     const WorkerInput input{trimControls(controls_.Edit1->text()),
                             trimControls(controls_.TXTGJ1->text())};
-    const RunTicket run =
-        runs_.start(RunKind::Keyword, input.site, input.keyword, QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const RunTicket run = runs_.start(RunKind::Keyword, input.site, input.keyword, now);
+    previousKeyword_ =
+        form_.runHistory().previous(RunKind::Keyword, input.site, input.keyword, now);
     clearph();
     controls_.BitBtn2->setEnabled(false);
     startWorkers(keywordWorkers(), input, channel_, siteStop_, run);
@@ -214,7 +226,19 @@ void OverviewTab::render(FigureId figure) {
     } else {
         showValue(field, value ? value->text : QString());
     }
-    setFieldMark(field, value ? markOf(*value) : FigureMark{});
+    const FigureChange change = value ? changeSincePrevious(figure, *value) : FigureChange{};
+    setFieldMark(field, value ? markOf(*value) : FigureMark{}, change.line);
+    showTrend(field, change.trend);
+}
+
+FigureChange OverviewTab::changeSincePrevious(FigureId figure, const FigureValue &value) const {
+    if (figure == FigureId::Domain || figure == FigureId::Thumbnail)
+        return {}; // the domain is the run's own input; a picture has no value to compare
+    const bool position = figure == FigureId::BaiduPosition || figure == FigureId::GooglePosition;
+    const std::optional<StoredRun> &previous = position ? previousKeyword_ : previousSite_;
+    if (!previous)
+        return {};
+    return changeSince(figure, value, previous->record.figure(figure), previous->record.started);
 }
 
 void OverviewTab::setProgress(int value) {

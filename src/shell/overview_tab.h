@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/figure_change.h"
+#include "history/history_store.h"
 #include "records/export_rows.h"
 #include "records/run_book.h"
 #include "runs/delivery_channel.h"
@@ -56,12 +58,17 @@ private:
     // The field of the figure shows what shown_ holds for it, or nothing.
     void render(FigureId figure);
     void forget(FigureId figure); // the field empties
+    FigureChange changeSincePrevious(FigureId figure, const FigureValue &value) const;
 
     TForm1 &form_;
     const OverviewControls &controls_;
     std::shared_ptr<DeliveryChannel> channel_;
     std::shared_ptr<StopFlag> siteStop_;
     RunBook runs_;
+    // The same site's runs before the ones on show, as the store had them when
+    // these started: what each figure is compared with.
+    std::optional<StoredRun> previousSite_;
+    std::optional<StoredRun> previousKeyword_;
     int progress_ = 0;
     QHash<FigureId, QWidget *> fields_; // where the figures of both runs show
     ShownFigures shown_;

@@ -1,12 +1,15 @@
 #include "shell/tform1.h"
 
+#include "fetch/text.h"
 #include "shell/enter_as_tab.h"
+#include "shell/history_window.h"
 #include "shell/input_texts.h"
 #include "shell/links_tab.h"
 #include "shell/named_control.h"
 #include "shell/overview_tab.h"
 #include "shell/picture_button.h"
 #include "shell/placeholder.h"
+#include "shell/run_history.h"
 #include "shell/tray_controller.h"
 #include "shell/vendor_panes.h"
 #include "shell/window_layout.h"
@@ -19,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -77,6 +81,9 @@ TForm1::TForm1(const Options &options)
     buildWindowLayout(this);
     collectControls();
     formCreate(options);
+    history_ = std::make_unique<RunHistory>(this, options.historyFolder);
+    auto *historyKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this);
+    connect(historyKey, &QShortcut::activated, this, &TForm1::showHistory);
     overviewTab_ = std::make_unique<OverviewTab>(*this);
     linksTab_ = std::make_unique<LinksTab>(*this);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -87,6 +94,7 @@ TForm1::~TForm1() {
     // The runs go first: their channels close before any control they fill is gone.
     overviewTab_.reset();
     linksTab_.reset();
+    history_.reset(); // the runs the tabs handed over are written before the window goes
     // FormDestroy: no icon may outlive the window.
     tray_->removeIcon();
 }
@@ -186,6 +194,21 @@ bool TForm1::saveSetting(const QString &key, const QString &value) {
         return true;
     QMessageBox::critical(this, kApplicationTitle, settings_.writeError());
     return false;
+}
+
+void TForm1::showHistory() {
+    const bool audit = named<QTabWidget>(this, "RzPageControl1")->currentIndex() == 1;
+    const QLineEdit *siteBox = audit ? links_.Edit8 : overview_.Edit1;
+    const QString site = showsPlaceholder(siteBox) ? QString() : trimControls(siteBox->text());
+    if (historyWindow_)
+        historyWindow_->close(); // one at a time: the newest question wins
+    historyWindow_ = new HistoryWindow(this, *history_, site,
+                                       audit ? FigureId::AuditLinks : figureOf(CQ_BAIDU_SITE));
+    historyWindow_->show();
+}
+
+HistoryWindow *TForm1::historyWindow() const {
+    return historyWindow_;
 }
 
 void TForm1::N1Click() {

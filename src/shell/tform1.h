@@ -3,6 +3,7 @@
 #include "platform/settings_file.h"
 #include "tolvera_version.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -23,6 +24,8 @@ class LinksTab;
 class OverviewTab;
 class PictureButton;
 class Placeholder;
+class RunHistory;
+class HistoryWindow;
 class TrayController;
 class VendorPane;
 
@@ -57,8 +60,9 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        bool trayAvailable;     // whether the desktop has a system tray
-        QString settingsFolder; // empty: the user's documents folder
+        bool trayAvailable;         // whether the desktop has a system tray
+        QString settingsFolder;     // empty: the user's documents folder
+        QString historyFolder = {}; // empty: the standard place for the application's data
     };
     static Options defaultOptions();
 
@@ -69,6 +73,11 @@ public:
     const LinkControls &links() const { return links_; }
     QTimer *Timer1() const { return timer1_; }
     QTimer *Timer2() const { return timer2_; }
+    RunHistory &runHistory() const { return *history_; }
+    // "历史记录…" and Ctrl+H: the history of the current tab's site, in a window of
+    // its own; the one open now, if any.
+    void showHistory();
+    HistoryWindow *historyWindow() const;
     QMenu *PopupMenu1() const { return popupMenu1_; }
     TrayController &tray() const { return *tray_; }
     VendorPane &leftPane() const { return *leftPane_; }
@@ -110,6 +119,8 @@ private:
     VendorPane *leftPane_ = nullptr;
     VendorPane *bottomPane_ = nullptr;
     std::array<Placeholder *, 3> placeholders_{};
+    std::unique_ptr<RunHistory> history_; // outlives the tabs, which hand it their runs
+    QPointer<HistoryWindow> historyWindow_;
     std::unique_ptr<OverviewTab> overviewTab_;
     std::unique_ptr<LinksTab> linksTab_; // Client1 lives with it
 };

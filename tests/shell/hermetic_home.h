@@ -7,17 +7,18 @@
 namespace tolvera::test {
 
 // Points HOME, the XDG folders and the runtime folder at a fresh temporary
-// folder, so that no test touches the real user's settings file or lock.
+// folder, so that no test touches the real user's settings file, history or lock.
 class HermeticHome {
 public:
     HermeticHome() {
         const QString root = dir_.path();
-        for (const char *sub : {"home", "config", "runtime", "home/Documents"})
+        for (const char *sub : {"home", "config", "data", "runtime", "home/Documents"})
             QDir().mkpath(root + "/" + sub);
         QFile::setPermissions(root + "/runtime",
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("HOME", QFile::encodeName(root + "/home"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data")); // the run history
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
         qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(root + "/home/Documents"));
     }

@@ -112,7 +112,11 @@ private slots:
         settle();
         QCOMPARE(o().counts[0][2]->text(), test::expectedCount(0, 2, domain));
         QCOMPARE(textColour(o().counts[0][2]), own);
-        QCOMPARE(o().counts[0][2]->toolTip(), address(CQ_BAIDU_SITE_DAY, domain));
+        // Its address, then what the site's previous run had there: the failure.
+        const QString tip = o().counts[0][2]->toolTip();
+        QCOMPARE(tip.section(u'\n', 0, 0), address(CQ_BAIDU_SITE_DAY, domain));
+        QVERIFY2(tip.section(u'\n', 1).startsWith("上次 ") && tip.endsWith("（服务器返回 403）"),
+                 qPrintable(tip));
     }
 
     void aMissingThumbnailSaysWhy() {

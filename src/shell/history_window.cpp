@@ -1,0 +1,271 @@
+#include "shell/history_window.h"
+
+#include "history/audit_comparison.h"
+#include "history/figure_change.h"
+#include "records/export_rows.h"
+#include "shell/csv_export.h"
+#include "shell/run_history.h"
+#include "shell/tform1.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace tolvera {
+
+namespace {
+
+using F = FigureId;
+
+QString kindText(RunKind kind) {
+    switch (kind) {
+    case RunKind::Site:
+        return QStringLiteral("收录查询");
+    case RunKind::Keyword:
+        return QStringLiteral("关键字排名");
+    case RunKind::Audit:
+        break;
+    }
+    return QStringLiteral("友情链接");
+}
+
+QString endText(RunEnd end) {
+    switch (end) {
+    case RunEnd::Ended:
+        return QStringLiteral("完成");
+    case RunEnd::Stopped:
+        return QStringLiteral("停止");
+    case RunEnd::Superseded:
+        return QStringLiteral("被新查询取代");
+    case RunEnd::Running:
+        break;
+    }
+    return QStringLiteral("未完成");
+}
+
+QString localTime(const QDateTime &at) {
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+qint64 msecs(const QDateTime &at) {
+    return at.toMSecsSinceEpoch();
+}
+
+// The y-axis over the recorded range, with a little room, never forced to 0.
+void fitAxis(QValueAxis *axis, double low, double high) {
+    const double room = high > low ? (high - low) * 0.08 : std::max(1.0, std::abs(high) * 0.05);
+    axis->setRange(low - room, high + room);
+}
+
+} // namespace
+
+const std::vector<FigureId> &chartableFigures() {
+    static const std::vector<FigureId> figures = [] {
+        std::vector<FigureId> list;
+        for (int i = 0; i < kCountQueryCount; ++i)
+            list.push_back(figureOf(static_cast<CountQuery>(i)));
+        for (const FigureId id :
+             {F::WorldRank, F::PageRank, F::SogouRank, F::BaiduPosition, F::GooglePosition,
+              F::AuditLinks, F::AveragePageRank, F::OwnPageRank, F::LinkBacks})
+            list.push_back(id);
+        return list;
+    }();
+    return figures;
+}
+
+HistoryWindow::HistoryWindow(QWidget *parent, const RunHistory &history, const QString &site,
+                             FigureId figure)
+    : QWidget(parent, Qt::Window)
+    , site_(site)
+    , runs_(history.runsOf(site))
+    , figure_(figure) {
+    setObjectName(QStringLiteral("HistoryWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("历史记录 - ") + site);
+    resize(760, 560);
+
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("historyHeading"));
+    heading_->setTextFormat(Qt::PlainText);
+    chooser_ = new QComboBox(this);
+    chooser_->setObjectName(QStringLiteral("historyFigure"));
+    for (const FigureId id : chartableFigures())
+        chooser_->addItem(figureCaption(id), static_cast<int>(id));
+    auto *exportButton = new QPushButton(kExportCommand, this);
+    exportButton->setObjectName(QStringLiteral("historyExport"));
+    chart_ = new QChartView(new QChart, this);
+    chart_->setObjectName(QStringLiteral("historyChart"));
+    chart_->setRenderHint(QPainter::Antialiasing);
+    chart_->chart()->legend()->hide();
+    table_ = new QTableWidget(this);
+    table_->setObjectName(QStringLiteral("historyRuns"));
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->verticalHeader()->hide();
+    gone_ = new QLabel(this);
+    gone_->setObjectName(QStringLiteral("historyGone"));
+    gone_->setTextFormat(Qt::PlainText);
+    gone_->setWordWrap(true);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(heading_, 1);
+    top->addWidget(chooser_);
+    top->addWidget(exportButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(chart_, 3);
+    layout->addWidget(table_, 2);
+    layout->addWidget(gone_);
+
+    if (runs_.empty()) {
+        heading_->setText(site + QStringLiteral(" 还没有历史记录"));
+    } else {
+        heading_->setText(
+            QStringLiteral("%1 的历史记录：共 %2 次查询").arg(site).arg(runs_.size()));
+    }
+    // The partners gone between the two latest audits.
+    std::vector<const StoredRun *> audits;
+    for (const StoredRun &run : runs_)
+        if (run.record.kind == RunKind::Audit)
+            audits.push_back(&run);
+    if (audits.size() >= 2) {
+        const QStringList gone = AuditComparison(audits[1]->record).gone(audits[0]->record);
+        if (!gone.isEmpty())
+            gone_->setText(
+                QStringLiteral("最近一次友情链接检查比上次少了 %1 个：").arg(gone.size()) +
+                gone.join(QStringLiteral("、")));
+    }
+    connect(chooser_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        showFigure(static_cast<FigureId>(chooser_->itemData(index).toInt()));
+    });
+    connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    showFigure(figure);
+}
+
+void HistoryWindow::showFigure(FigureId figure) {
+    figure_ = figure;
+    const int index = chooser_->findData(static_cast<int>(figure));
+    if (index >= 0 && index != chooser_->currentIndex()) {
+        const QSignalBlocker quiet(chooser_);
+        chooser_->setCurrentIndex(index);
+    }
+    series_ = seriesOf(runs_, figure);
+    fillTable();
+    drawCurve();
+}
+
+void HistoryWindow::fillTable() {
+    const QStringList headers = {QStringLiteral("时间"), QStringLiteral("查询"),
+                                 QStringLiteral("结束"), figureCaption(figure_),
+                                 QStringLiteral("说明")};
+    table_->clear();
+    table_->setColumnCount(static_cast<int>(headers.size()));
+    table_->setHorizontalHeaderLabels(headers);
+    table_->setRowCount(static_cast<int>(runs_.size()));
+    for (int row = 0; row < static_cast<int>(runs_.size()); ++row) {
+        const RunRecord &run = runs_[static_cast<std::size_t>(row)].record;
+        const FigureValue *value = run.kind == kindOf(figure_) ? run.figure(figure_) : nullptr;
+        const QStringList cells = {localTime(run.started), kindText(run.kind), endText(run.end),
+                                   value ? groupedNumber(value->text) : QString(),
+                                   value ? figureNote(*value) : QString()};
+        for (int column = 0; column < static_cast<int>(cells.size()); ++column)
+            table_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    table_->resizeColumnsToContents();
+}
+
+void HistoryWindow::drawCurve() {
+    QChart *chart = chart_->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes())
+        chart->removeAxis(axis);
+    chart->setTitle(figureCaption(figure_));
+    const Extremes extremes = extremesOf(series_, figure_);
+    if (extremes.best < 0) {
+        chart->setTitle(figureCaption(figure_) + QStringLiteral("：没有记录到数值"));
+        return;
+    }
+    auto *time = new QDateTimeAxis;
+    time->setFormat(QStringLiteral("MM-dd"));
+    auto *values = new QValueAxis;
+    values->setLabelFormat(QStringLiteral("%.0f"));
+    values->setReverse(smallerIsBetter(figure_)); // position 1 at the top
+    chart->addAxis(time, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
+
+    // One line for each stretch of runs with a value: a failed run breaks the line.
+    double low = 0;
+    double high = 0;
+    bool first = true;
+    QLineSeries *line = nullptr;
+    for (const SeriesPoint &point : series_) {
+        if (!point.value) {
+            line = nullptr;
+            continue;
+        }
+        if (!line) {
+            line = new QLineSeries;
+            line->setPointsVisible(true);
+            line->setColor(QColor(40, 110, 190)); // one curve, however many pieces
+            chart->addSeries(line);
+            line->attachAxis(time);
+            line->attachAxis(values);
+        }
+        line->append(static_cast<qreal>(msecs(point.at)), *point.value);
+        low = first ? *point.value : std::min(low, *point.value);
+        high = first ? *point.value : std::max(high, *point.value);
+        first = false;
+    }
+    const auto mark = [&](int index, const QColor &colour, const QString &name) {
+        const SeriesPoint &point = series_[static_cast<std::size_t>(index)];
+        auto *dot = new QScatterSeries;
+        dot->setName(name);
+        dot->setColor(colour);
+        dot->setMarkerSize(10);
+        dot->append(static_cast<qreal>(msecs(point.at)), *point.value);
+        chart->addSeries(dot);
+        dot->attachAxis(time);
+        dot->attachAxis(values);
+    };
+    mark(extremes.best, QColor(30, 150, 60), QStringLiteral("最好"));
+    mark(extremes.worst, QColor(200, 40, 40), QStringLiteral("最差"));
+    fitAxis(values, low, high);
+    time->setRange(series_.front().at.toLocalTime(), series_.back().at.toLocalTime());
+}
+
+QList<QStringList> HistoryWindow::exportRows() const {
+    QList<QStringList> rows = {{QStringLiteral("时间"), QStringLiteral("查询"),
+                                QStringLiteral("网站"), QStringLiteral("关键字"),
+                                QStringLiteral("结束"), figureCaption(figure_),
+                                QStringLiteral("来源地址"), QStringLiteral("说明")}};
+    for (const StoredRun &stored : runs_) {
+        const RunRecord &run = stored.record;
+        const FigureValue *value = run.kind == kindOf(figure_) ? run.figure(figure_) : nullptr;
+        rows << QStringList{localTime(run.started),
+                            kindText(run.kind),
+                            run.site,
+                            run.keyword,
+                            endText(run.end),
+                            value ? value->text : QString(),
+                            value ? value->address : QString(),
+                            value ? figureNote(*value) : QString()};
+    }
+    return rows;
+}
+
+void HistoryWindow::exportCsv() {
+    askAndSaveCsv(this, exportFileName(site_, QStringLiteral("历史记录"), QDate::currentDate()),
+                  [this] { return exportRows(); });
+}
+
+} // namespace tolvera

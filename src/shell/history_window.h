@@ -1,0 +1,51 @@
+#pragma once
+
+#include "history/figure_series.h"
+
+#include <QWidget>
+#include <vector>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QTableWidget;
+
+namespace tolvera {
+
+class RunHistory;
+
+// The recorded runs of one site, newest first, and one figure's curve over them
+// (Qt Charts): the y-axis fitted to the recorded range, positions with 1 at the
+// top, the best and the worst point marked, failed runs as gaps. Not modal; the
+// shown history can be exported to CSV.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    HistoryWindow(QWidget *parent, const RunHistory &history, const QString &site, FigureId figure);
+
+    void showFigure(FigureId figure); // the chooser's choice, and tests'
+    FigureId figure() const { return figure_; }
+    const std::vector<SeriesPoint> &series() const { return series_; }
+    // The rows an export writes.
+    QList<QStringList> exportRows() const;
+
+private:
+    void fillTable();
+    void drawCurve();
+    void exportCsv();
+
+    QString site_;
+    std::vector<StoredRun> runs_;
+    FigureId figure_;
+    std::vector<SeriesPoint> series_;
+    QLabel *heading_ = nullptr;
+    QComboBox *chooser_ = nullptr;
+    QChartView *chart_ = nullptr;
+    QTableWidget *table_ = nullptr;
+    QLabel *gone_ = nullptr;
+};
+
+// The figures a curve can be drawn of, in the chooser's order: those with numbers.
+const std::vector<FigureId> &chartableFigures();
+
+} // namespace tolvera

@@ -1,0 +1,65 @@
+#include "shell/run_history.h"
+
+#include "history/history_recorder.h"
+#include "shell/tform1.h"
+
+#include <QMessageBox>
+
+namespace tolvera {
+
+RunHistory::RunHistory(QWidget *window, const QString &folder)
+    : window_(window)
+    , file_(historyFile(folder))
+    , writer_(std::make_unique<HistoryRecorder>(file_)) {
+    connect(writer_.get(), &HistoryRecorder::unavailable, this, [this](const QString &why) {
+        if (!toldUnavailable_) {
+            toldUnavailable_ = true;
+            tell(why);
+        }
+    });
+    connect(writer_.get(), &HistoryRecorder::notRecorded, this, &RunHistory::tell);
+    // The writer opens (and if need be makes or repairs) the store first; the
+    // reader only reads what is there.
+    writer_->flush(std::chrono::seconds(2));
+    reader_ = std::make_unique<HistoryStore>(file_);
+}
+
+RunHistory::~RunHistory() = default;
+
+void RunHistory::record(std::shared_ptr<const RunRecord> run) {
+    if (run->started.isValid())
+        writer_->record(std::move(run));
+}
+
+std::optional<StoredRun> RunHistory::previous(RunKind kind, const QString &site,
+                                              const QString &keyword,
+                                              const QDateTime &before) const {
+    if (!reader_->isOpen())
+        return std::nullopt;
+    return reader_->previousRun(kind, site, keyword, before);
+}
+
+std::vector<StoredRun> RunHistory::runsOf(const QString &site) const {
+    if (!reader_->isOpen())
+        return {};
+    return reader_->runsOf(site);
+}
+
+bool RunHistory::flush() {
+    return writer_->flush(std::chrono::seconds(15));
+}
+
+void RunHistory::tell(const QString &why) {
+    // One box at a time: a second cause replaces the first's words.
+    if (!box_) {
+        box_ = new QMessageBox(QMessageBox::Critical, kApplicationTitle, why, QMessageBox::Ok,
+                               window_);
+        box_->setAttribute(Qt::WA_DeleteOnClose);
+        box_->setModal(false);
+        box_->setWindowModality(Qt::NonModal);
+    }
+    box_->setText(why);
+    box_->show();
+}
+
+} // namespace tolvera
