@@ -5,7 +5,11 @@
 // --close-mid-run it closes the window while a run waits for its answers.
 #include "demo_check.h"
 #include "demo_data.h"
+#include "demo_history.h"
+#include "history/history_store.h"
+#include "shell/history_window.h"
 #include "shell/picture_button.h"
+#include "shell/run_history.h"
 #include "shell/startup.h"
 #include "shell/tform1.h"
 #include "simulated_web.h"
@@ -17,6 +21,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -37,6 +42,23 @@ void screenshot(tolvera::TForm1 &form, int tab, const QString &path) {
     std::printf("%s\n", qPrintable(path));
 }
 
+// Opens the history window on the overview's site, as Ctrl+H does, and saves it;
+// false when its curve has no point.
+bool historyShot(tolvera::TForm1 &form, const QString &path) {
+    form.findChild<QTabWidget *>(QStringLiteral("RzPageControl1"))->setCurrentIndex(0);
+    form.runHistory().flush(); // today's runs are in the curve too
+    form.showHistory();
+    tolvera::HistoryWindow *history = form.historyWindow();
+    if (!history)
+        return false;
+    QCoreApplication::processEvents();
+    history->grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+    const std::vector<tolvera::SeriesPoint> &series = history->series();
+    return std::any_of(series.begin(), series.end(),
+                       [](const tolvera::SeriesPoint &point) { return point.value.has_value(); });
+}
+
 int check(tolvera::TForm1 &form, const QString &folder) {
     QDir().mkpath(folder);
     const bool overviewEnded = demo::performOverviewRuns(form);
@@ -45,13 +67,16 @@ int check(tolvera::TForm1 &form, const QString &folder) {
         demo::missingOverviewFigures(form) + demo::missingAuditFigures(form);
     screenshot(form, 0, folder + "/demo-overview.png");
     screenshot(form, 1, folder + "/demo-links.png");
+    const bool curveDrawn = historyShot(form, folder + "/demo-history.png");
+    if (!curveDrawn)
+        std::printf("the history window drew no curve\n");
     if (!overviewEnded)
         std::printf("the site run or the keyword ranking did not end in time\n");
     if (!auditEnded)
         std::printf("the friend-link audit did not end in time\n");
     if (!missing.isEmpty())
         std::printf("empty or failed: %s\n", qPrintable(missing.join(QStringLiteral(", "))));
-    return overviewEnded && auditEnded && missing.isEmpty() ? 0 : 1;
+    return overviewEnded && auditEnded && missing.isEmpty() && curveDrawn ? 0 : 1;
 }
 
 // Starts every run of both tabs against services and sites that take a minute to
@@ -86,10 +111,14 @@ int main(int argc, char **argv) {
     fakeweb::SimulatedWeb web;
     const std::string site = web.siteAddress(demo::kSampleSite);
     demo::installDemoWeb(web);
+    if (!demo::seedDemoHistory(tolvera::historyFile(settingsFolder()), web))
+        std::printf("the demo's history could not be written: it starts without one\n");
 
     int code = 0;
     {
-        tolvera::TForm1 form({QSystemTrayIcon::isSystemTrayAvailable(), settingsFolder()});
+        // The demo's history lives beside its settings, never in the real program's store.
+        tolvera::TForm1 form(
+            {QSystemTrayIcon::isSystemTrayAvailable(), settingsFolder(), settingsFolder()});
         form.overview().Edit1->setText(QString::fromStdString(site));
         form.overview().TXTGJ1->setText(QString::fromUtf8(demo::kSampleKeyword));
         form.links().Edit8->setText(QString::fromStdString(site));
