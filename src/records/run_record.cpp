@@ -96,6 +96,25 @@ void endRecord(RunRecord &record, RunEnd how, const QDateTime &now) {
     record.ended = now;
 }
 
+namespace {
+
+// Label10 is worked out, not delivered: kept beside the figures it comes from, so
+// that whoever reads the record (the history, an export) finds it with them.
+void keepValidOutput(RunRecord &record, const QDateTime &now) {
+    const std::optional<double> valid = validOutputOf(record);
+    if (!valid) {
+        record.figures.erase(FigureId::ValidOutput);
+        return;
+    }
+    FigureValue &value = record.figures[FigureId::ValidOutput];
+    value.text = numberText(*valid);
+    value.hasText = true;
+    value.number = *valid;
+    value.arrived = now;
+}
+
+} // namespace
+
 void recordDelivery(RunRecord &record, const Delivery &delivery, const QDateTime &now) {
     switch (delivery.kind) {
     case DeliveryKind::Figure:
@@ -106,8 +125,12 @@ void recordDelivery(RunRecord &record, const Delivery &delivery, const QDateTime
             const bool wasWeightless = passesNoWeight(row);
             takeCell(row, delivery.figure, delivery.outcome, now);
             record.weightlessLinkBacks += int(passesNoWeight(row)) - int(wasWeightless);
-        } else
+        } else {
             take(record.figures[delivery.figure], delivery.outcome, now);
+            if (delivery.figure == FigureId::AveragePageRank ||
+                delivery.figure == FigureId::OwnPageRank)
+                keepValidOutput(record, now);
+        }
         return;
     case DeliveryKind::WholeRow: {
         AuditRowRecord &row = rowAt(record, delivery.row);

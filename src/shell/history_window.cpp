@@ -181,7 +181,11 @@ void HistoryWindow::fillTable() {
         for (int column = 0; column < static_cast<int>(cells.size()); ++column)
             table_->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
-    table_->resizeColumnsToContents();
+    // Fixed widths: measuring every cell of three years of runs would take longer
+    // than reading them.
+    const int widths[] = {130, 90, 100, 130, 240};
+    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column)
+        table_->setColumnWidth(column, widths[column]);
 }
 
 void HistoryWindow::drawCurve() {

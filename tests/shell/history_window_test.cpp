@@ -3,6 +3,7 @@
 // backs; the history window draws a figure over the runs.
 #include "gui_helpers.h"
 #include "hermetic_home.h"
+#include "history/history_store.h"
 #include "link_pages.h"
 #include "run_window.h"
 #include "shell/figure_controls.h"
@@ -11,7 +12,9 @@
 #include "shell/run_history.h"
 #include "shell/trend_arrow.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -136,6 +139,33 @@ private slots:
         QCOMPARE(history->exportRows().size(), 4);
         history->showFigure(FigureId::BaiduPosition);
         QVERIFY(history->series().empty()); // no keyword run of the site
+    }
+
+    // A store this program cannot use: the window says so once, without blocking,
+    // and every run still fills the window.
+    void aStoreThatCannotBeUsedIsSaidOnceAndTheWindowGoesOn() {
+        form.reset();
+        QTemporaryDir folder;
+        // A folder where the file should be: no database can be opened there.
+        QVERIFY(QDir().mkpath(historyFile(folder.path())));
+        form = std::make_unique<TForm1>(TForm1::Options{false, settingsDir->path(), folder.path()});
+        form->show();
+        const auto boxes = [] {
+            int shown = 0;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible())
+                    shown += box->text().contains("历史记录") ? 1 : 0;
+            return shown;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(boxes(), 1, 10'000);
+        QVERIFY(!QApplication::activeModalWidget()); // the window is not held up
+        runSite(web->siteAddress("nohistory.localhost"));
+        runSite(web->siteAddress("nohistory.localhost"));
+        QVERIFY(form->runHistory().flush());
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes(), 1);
+        QVERIFY(!form->overview().Edit2->text().isEmpty());
+        QVERIFY(!form->overview().counts[0][0]->toolTip().contains("上次"));
     }
 
     void aSiteWithoutHistorySaysSo() {
