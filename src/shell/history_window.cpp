@@ -191,8 +191,10 @@ void HistoryWindow::fillTable() {
 void HistoryWindow::drawCurve() {
     QChart *chart = chart_->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis *axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis); // hands the axis back to us
+        delete axis;
+    }
     chart->setTitle(figureCaption(figure_));
     const Extremes extremes = extremesOf(series_, figure_);
     if (extremes.best < 0) {
