@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,8 +18,13 @@ struct HistoryRecorder::Writer {
     std::mutex mutex;
     std::condition_variable work; // a run was queued, or the recorder ends
     std::condition_variable idle; // the queue ran empty with no write under way
-    // Shared, not copied: the caller hands over a run it no longer changes.
-    std::deque<std::shared_ptr<const RunRecord>> queue;
+    // A run to write (shared, not copied: the caller no longer changes it), or a
+    // question to answer from the store, in the order they were handed over.
+    struct Job {
+        std::shared_ptr<const RunRecord> run;    // to write, or
+        std::function<void(HistoryStore &)> ask; // to answer
+    };
+    std::deque<Job> queue;
     bool opened = false; // the store was opened, or failed to
     bool writing = false;
     bool ending = false;
@@ -52,8 +58,15 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
                 w.work.wait(lock, [&w] { return !w.queue.empty() || w.ending; });
                 if (w.queue.empty())
                     return; // ending, with everything written
-                {
-                    std::shared_ptr<const RunRecord> run = std::move(w.queue.front());
+                if (w.queue.front().ask) {
+                    const std::function<void(HistoryStore &)> ask = std::move(w.queue.front().ask);
+                    w.queue.pop_front();
+                    w.writing = true;
+                    lock.unlock();
+                    ask(store);
+                    lock.lock();
+                } else {
+                    std::shared_ptr<const RunRecord> run = std::move(w.queue.front().run);
                     w.queue.pop_front();
                     w.writing = true;
                     // Without a store every run would fail for the one reason `unavailable`
@@ -123,7 +136,28 @@ void HistoryRecorder::record(std::shared_ptr<const RunRecord> run) {
             w.toldNotRecorded = true;
             return;
         }
-        w.queue.push_back(std::move(run));
+        w.queue.push_back({std::move(run), {}});
+    }
+    w.work.notify_one();
+}
+
+void HistoryRecorder::previousRun(RunKind kind, const QString &site, const QString &keyword,
+                                  const QDateTime &before,
+                                  std::function<void(std::optional<StoredRun>)> answer) {
+    auto ask = [this, kind, site, keyword, before,
+                answer = std::move(answer)](HistoryStore &store) {
+        std::optional<StoredRun> previous =
+            store.isOpen() ? store.previousRun(kind, site, keyword, before) : std::nullopt;
+        QMetaObject::invokeMethod(
+            this, [answer, previous = std::move(previous)] { answer(previous); },
+            Qt::QueuedConnection);
+    };
+    Writer &w = *writer_;
+    {
+        std::lock_guard lock(w.mutex);
+        if (w.noThread)
+            return; // no store to ask: there is no previous run to compare with
+        w.queue.push_back({nullptr, std::move(ask)});
     }
     w.work.notify_one();
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "history/history_store.h"
 #include "records/run_record.h"
 
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace tolvera {
 
 // The one writer of a program: records finished runs into the history store on a
-// thread of its own, so the caller (the window) never waits for the disk. Runs are
+// thread of its own, and answers the window's questions about earlier runs there
+// too, so the caller (the window) never waits for the disk. Runs are
 // written in the order they were handed over, each in one transaction. The store
 // is opened on the writer's thread when the recorder starts.
 class HistoryRecorder : public QObject {
@@ -30,6 +33,13 @@ public:
     // window hands over a finished run this way, which costs it nothing however
     // many rows the run has.
     void record(std::shared_ptr<const RunRecord> run);
+
+    // Asks the store, on the writer's thread, for the same site's newest run of the
+    // kind before `before` (see HistoryStore::previousRun), after every run handed
+    // over before the question has been written. `answer` runs later on the
+    // recorder's thread; never without a writer thread.
+    void previousRun(RunKind kind, const QString &site, const QString &keyword,
+                     const QDateTime &before, std::function<void(std::optional<StoredRun>)> answer);
 
     // Waits until every run handed over so far has been written or has failed;
     // false when `limit` passed first. For tests, benchmarks and the program's end.

@@ -142,9 +142,12 @@ void LinksTab::Button4Click() {
     const QString address = trimControls(controls_.Edit8->text());
     closeGate(); // the audit before this one starts no more rows
     const RunTicket run = runs_.start(RunKind::Audit, address, QString(), now());
-    const std::optional<StoredRun> previous =
-        form_.runHistory().previous(RunKind::Audit, address, QString(), now());
-    comparison_ = previous ? AuditComparison(previous->record) : AuditComparison();
+    comparison_ = AuditComparison();
+    form_.runHistory().previous(RunKind::Audit, address, QString(), now(), this,
+                                [this, run](std::optional<StoredRun> previous) {
+                                    if (runs_.isCurrent(run) && previous)
+                                        compareWith(previous->record);
+                                });
     reset();
     repaintWithoutInput();
 
@@ -331,6 +334,17 @@ QDateTime LinksTab::now() {
 
 int LinksTab::links() const {
     return controls_.StringGrid1->rowCount();
+}
+
+void LinksTab::compareWith(RunRecord previous) {
+    comparison_ = AuditComparison(std::move(previous));
+    if (record().rows.empty())
+        return; // the harvest is still to come; its rows are drawn with the comparison
+    withGridFrozen(controls_.StringGrid1, [this] {
+        for (int row = 0; row < links(); ++row)
+            renderRow(row);
+    });
+    renderSummary(FigureId::AuditLinks);
 }
 
 QString LinksTab::goneNote(const QStringList &gone) {

@@ -54,6 +54,7 @@ private:
     void renderSummary(FigureId figure);
     void renderValidOutput();
     static QString goneNote(const QStringList &gone); // Label1's word on partners gone
+    void compareWith(RunRecord previous); // the previous audit came: every row is drawn again
     void closeGate();
     int links() const;
     RunRecord &audit() { return runs_.record(RunKind::Audit); }

@@ -108,7 +108,7 @@ void OverviewTab::BitBtn1Click() {
     const QString site = trimControls(controls_.Edit1->text());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const RunTicket run = runs_.start(RunKind::Site, site, QString(), now);
-    previousSite_ = form_.runHistory().previous(RunKind::Site, site, QString(), now);
+    askForPrevious(run, site, QString(), now);
     clearSiteFields();
     clearph();
     controls_.BitBtn1->setEnabled(false);
@@ -138,8 +138,7 @@ void OverviewTab::BitBtn2Click() {
                             trimControls(controls_.TXTGJ1->text())};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const RunTicket run = runs_.start(RunKind::Keyword, input.site, input.keyword, now);
-    previousKeyword_ =
-        form_.runHistory().previous(RunKind::Keyword, input.site, input.keyword, now);
+    askForPrevious(run, input.site, input.keyword, now);
     clearph();
     controls_.BitBtn2->setEnabled(false);
     startWorkers(keywordWorkers(), input, channel_, siteStop_, run);
@@ -229,6 +228,24 @@ void OverviewTab::render(FigureId figure) {
     const FigureChange change = value ? changeSincePrevious(figure, *value) : FigureChange{};
     setFieldMark(field, value ? markOf(*value) : FigureMark{}, change.line);
     showTrend(field, change.trend);
+}
+
+void OverviewTab::askForPrevious(RunTicket run, const QString &site, const QString &keyword,
+                                 const QDateTime &now) {
+    std::optional<StoredRun> &previous =
+        run.kind == RunKind::Keyword ? previousKeyword_ : previousSite_;
+    previous.reset();
+    form_.runHistory().previous(
+        run.kind, site, keyword, now, this, [this, run, &previous](std::optional<StoredRun> found) {
+            if (!runs_.isCurrent(run))
+                return; // a newer run has asked for its own
+            previous = std::move(found);
+            std::vector<FigureId> drawn;
+            for (const auto &[figure, value] : shown_)
+                drawn.push_back(figure);
+            for (const FigureId figure : drawn)
+                render(figure); // what came before the answer gets its word too
+        });
 }
 
 FigureChange OverviewTab::changeSincePrevious(FigureId figure, const FigureValue &value) const {

@@ -59,6 +59,10 @@ private:
     void render(FigureId figure);
     void forget(FigureId figure); // the field empties
     FigureChange changeSincePrevious(FigureId figure, const FigureValue &value) const;
+    // The same site's previous run of the run's kind, read off the window's thread;
+    // the fields are drawn again with it once it comes.
+    void askForPrevious(RunTicket run, const QString &site, const QString &keyword,
+                        const QDateTime &now);
 
     TForm1 &form_;
     const OverviewControls &controls_;

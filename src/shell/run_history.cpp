@@ -4,6 +4,7 @@
 #include "shell/tform1.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace tolvera {
 
@@ -18,10 +19,6 @@ RunHistory::RunHistory(QWidget *window, const QString &folder)
         }
     });
     connect(writer_.get(), &HistoryRecorder::notRecorded, this, &RunHistory::tell);
-    // The writer opens (and if need be makes or repairs) the store first; the
-    // reader only reads what is there.
-    writer_->flush(std::chrono::seconds(2));
-    reader_ = std::make_unique<HistoryStore>(file_);
 }
 
 RunHistory::~RunHistory() = default;
@@ -31,18 +28,25 @@ void RunHistory::record(std::shared_ptr<const RunRecord> run) {
         writer_->record(std::move(run));
 }
 
-std::optional<StoredRun> RunHistory::previous(RunKind kind, const QString &site,
-                                              const QString &keyword,
-                                              const QDateTime &before) const {
-    if (!reader_->isOpen())
-        return std::nullopt;
-    return reader_->previousRun(kind, site, keyword, before);
+void RunHistory::previous(RunKind kind, const QString &site, const QString &keyword,
+                          const QDateTime &before, QObject *context,
+                          std::function<void(std::optional<StoredRun>)> answer) {
+    writer_->previousRun(kind, site, keyword, before,
+                         [context = QPointer<QObject>(context),
+                          answer = std::move(answer)](std::optional<StoredRun> previous) {
+                             if (context)
+                                 answer(std::move(previous));
+                         });
 }
 
 std::vector<StoredRun> RunHistory::runsOf(const QString &site) const {
-    if (!reader_->isOpen())
-        return {};
-    return reader_->runsOf(site);
+    if (!reader_) {
+        // The writer opens (and if need be makes or repairs) the store first; the
+        // reader only reads what is there.
+        writer_->flush(std::chrono::seconds(2));
+        reader_ = std::make_unique<HistoryStore>(file_);
+    }
+    return reader_->isOpen() ? reader_->runsOf(site) : std::vector<StoredRun>{};
 }
 
 bool RunHistory::flush() {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QMessageBox;
@@ -14,10 +15,10 @@ namespace tolvera {
 class HistoryRecorder;
 
 // The window's history: every finished run goes to the one writer, off the
-// window's thread; what an earlier run found is read back on the window's thread
-// (a few rows from an indexed table). When the store cannot be used the window
-// says so once, in the standard error box (not modal: the window goes on), and
-// goes on without history.
+// window's thread, and what the previous run of a site found is read there too and
+// handed back later; only the history window reads on the window's thread, when the
+// user opens it. When the store cannot be used the window says so once, in the
+// standard error box (not modal: the window goes on), and goes on without history.
 class RunHistory : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +28,11 @@ public:
 
     // A finished run, which its run book no longer changes.
     void record(std::shared_ptr<const RunRecord> run);
-    std::optional<StoredRun> previous(RunKind kind, const QString &site, const QString &keyword,
-                                      const QDateTime &before) const;
+    // The same site's newest run of the kind before `before`, once the writer has
+    // read it; `answer` runs on the window's thread, unless `context` is gone by then.
+    void previous(RunKind kind, const QString &site, const QString &keyword,
+                  const QDateTime &before, QObject *context,
+                  std::function<void(std::optional<StoredRun>)> answer);
     std::vector<StoredRun> runsOf(const QString &site) const;
     const QString &file() const { return file_; }
 
@@ -41,7 +45,7 @@ private:
     QWidget *window_;
     QString file_;
     std::unique_ptr<HistoryRecorder> writer_;
-    std::unique_ptr<HistoryStore> reader_; // the window thread's own connection
+    mutable std::unique_ptr<HistoryStore> reader_; // the history window's, opened when first asked
     QPointer<QMessageBox> box_;
     bool toldUnavailable_ = false;
 };

@@ -51,6 +51,8 @@ private slots:
         web->shiftBaiduCounts(1204);
         runSite(site);
         QCOMPARE(box(baidu)->text().toLongLong(), first.toLongLong() + 1204); // the text as ever
+        // The previous run is read off the window's thread: its word may come last.
+        QTRY_VERIFY_WITH_TIMEOUT(box(baidu)->toolTip().contains("上次 "), 10'000);
         const QString tip = box(baidu)->toolTip();
         QVERIFY2(tip.contains("上次 ") && tip.endsWith("（+1,204）"), qPrintable(tip));
         QCOMPARE(shownTrend(box(baidu)), Trend::Better);
@@ -60,7 +62,7 @@ private slots:
 
         web->shiftBaiduCounts(-5000);
         runSite(site);
-        QCOMPARE(shownTrend(box(baidu)), Trend::Worse);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTrend(box(baidu)), Trend::Worse, 10'000);
     }
 
     void aKeywordThatClimbedPointsUp() {
@@ -70,7 +72,7 @@ private slots:
         QVERIFY(form->runHistory().flush());
         web->rankSite("shoes", site, 3, 40);
         runKeyword(site, "shoes");
-        QCOMPARE(shownTrend(form->overview().TXTBDPH1), Trend::Better);
+        QTRY_COMPARE_WITH_TIMEOUT(shownTrend(form->overview().TXTBDPH1), Trend::Better, 10'000);
         QVERIFY(form->overview().TXTBDPH1->toolTip().endsWith("（上升 5 位）"));
         QCOMPARE(shownTrend(form->overview().TXTGGPH1), Trend::Better);
         QVERIFY(form->overview().TXTGGPH1->toolTip().endsWith("（进入前 100）"));
@@ -102,7 +104,8 @@ private slots:
         const int drops = rowOf("drops.localhost");
         const int keeps = rowOf("keeps.localhost");
         QVERIFY(arrived >= 0 && drops >= 0 && keeps >= 0);
-        QVERIFY(grid->item(arrived, kHostColumn)->toolTip().contains("新增"));
+        QTRY_VERIFY_WITH_TIMEOUT(grid->item(arrived, kHostColumn)->toolTip().contains("新增"),
+                                 10'000);
         QVERIFY(!grid->item(arrived, kHostColumn)->data(Qt::DecorationRole).isNull());
         QCOMPARE(grid->item(drops, kLinkBackColumn)->text(), QString("无")); // the text as ever
         QVERIFY(grid->item(drops, kLinkBackColumn)->toolTip().contains("上次为 有"));

@@ -112,7 +112,9 @@ private slots:
         settle();
         QCOMPARE(o().counts[0][2]->text(), test::expectedCount(0, 2, domain));
         QCOMPARE(textColour(o().counts[0][2]), own);
-        // Its address, then what the site's previous run had there: the failure.
+        // Its address, then what the site's previous run had there: the failure (read
+        // off the window's thread, so it may come after the figure).
+        QTRY_VERIFY_WITH_TIMEOUT(o().counts[0][2]->toolTip().contains("上次 "), kRunLimitMs);
         const QString tip = o().counts[0][2]->toolTip();
         QCOMPARE(tip.section(u'\n', 0, 0), address(CQ_BAIDU_SITE_DAY, domain));
         QVERIFY2(tip.section(u'\n', 1).startsWith("上次 ") && tip.endsWith("（服务器返回 403）"),
