@@ -100,19 +100,6 @@ bool failsOnPurpose(const QWidget *field) {
     return false;
 }
 
-// What the demo's friend must show on its row: why its link back passes no
-// weight, and whether the site's own link to it does.
-unsigned expectedNoWeight(const fakeweb::FriendSite &site) {
-    unsigned reasons = 0;
-    if (!site.linkBackRel.empty())
-        reasons |= tolvera::kNofollowLink;
-    if (site.metaNofollow)
-        reasons |= tolvera::kNofollowPage;
-    if (!site.robotsTxt.empty())
-        reasons |= tolvera::kRobotsForbid;
-    return reasons;
-}
-
 const fakeweb::FriendSite *friendOnRow(const tolvera::AuditRowRecord &row) {
     const tolvera::FigureValue *host = row.cell(tolvera::FigureId::RowHost);
     for (const fakeweb::FriendSite &site : demoFriends())
@@ -131,7 +118,7 @@ bool rowMarkedRight(const tolvera::AuditRowRecord &row) {
             return false;
     const tolvera::FigureValue *linkBack = row.cell(tolvera::FigureId::RowLinkBack);
     return row.ourLinksNofollow == !site->ourLinkRel.empty() && linkBack &&
-           linkBack->noWeight == expectedNoWeight(*site);
+           linkBack->noWeight == noWeightOf(*site);
 }
 
 // Empty, a failure text or a failure mark where the demo has a value; or a

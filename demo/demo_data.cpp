@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include "linkaudit/audit_run.h"
+
 namespace demo {
 
 namespace {
@@ -29,6 +31,17 @@ const std::vector<fakeweb::FriendSite> &demoFriends() {
         return sites;
     }();
     return friends;
+}
+
+unsigned noWeightOf(const fakeweb::FriendSite &site) {
+    unsigned reasons = 0;
+    if (!site.linkBackRel.empty())
+        reasons |= tolvera::kNofollowLink;
+    if (site.metaNofollow)
+        reasons |= tolvera::kNofollowPage;
+    if (!site.robotsTxt.empty())
+        reasons |= tolvera::kRobotsForbid;
+    return reasons;
 }
 
 void installDemoWeb(fakeweb::SimulatedWeb &web) {

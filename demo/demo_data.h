@@ -17,6 +17,10 @@ inline constexpr char kSampleKeyword[] = "绿茶";
 // friend is sponsored.
 const std::vector<fakeweb::FriendSite> &demoFriends();
 
+// Why the friend's link back passes no weight, as the audit's reason bits: what
+// its page, its link and its robots.txt are made to say.
+unsigned noWeightOf(const fakeweb::FriendSite &site);
+
 // Serves the sample site, its friends and its keyword, and the two services that
 // fail as real ones do: Yahoo's site explorer answers 503, and ChinaRank a page
 // that asks for a captcha instead of the rank.

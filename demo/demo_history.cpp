@@ -153,13 +153,8 @@ RunRecord auditRun(fakeweb::SimulatedWeb &web, const std::string &site, int days
         cell(FigureId::RowLinkCount, QString::number(count));
         cell(FigureId::RowLinkBack, QStringLiteral("有")); // every one linked back then
         // The ways their link backs passed no weight were the same as today's.
-        unsigned &noWeight = row.cells[FigureId::RowLinkBack].noWeight;
-        if (!partner.linkBackRel.empty())
-            noWeight |= tolvera::kNofollowLink;
-        if (partner.metaNofollow)
-            noWeight |= tolvera::kNofollowPage;
-        if (!partner.robotsTxt.empty())
-            noWeight |= tolvera::kRobotsForbid;
+        const unsigned noWeight = noWeightOf(partner);
+        row.cells[FigureId::RowLinkBack].noWeight = noWeight;
         record.weightlessLinkBacks += noWeight != 0 ? 1 : 0;
         row.ourLinksNofollow = !partner.ourLinkRel.empty();
         cell(FigureId::RowWeight,

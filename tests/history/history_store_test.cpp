@@ -2,6 +2,7 @@
 // damaged ones are moved aside and newer ones left alone; a killed writer, a full disk,
 // a second writer and a held lock cost no recorded run and leave no half one; the
 // recorder writes on a thread of its own.
+#include "file_bytes.h"
 #include "file_size_limit.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
@@ -34,6 +35,9 @@ using samples::keywordRun;
 using samples::siteRun;
 
 namespace {
+
+using tolvera::test::bytesOf;
+using tolvera::test::writeBytes;
 
 const QDateTime kBase(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
 
@@ -96,17 +100,6 @@ const char *const kFrozenVersion1[] = {
     "row, key)) WITHOUT ROWID",
     "PRAGMA user_version=1",
 };
-
-QByteArray bytesOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray garbage(int size, unsigned seed) {
     QByteArray bytes(size, Qt::Uninitialized);

@@ -1,5 +1,6 @@
 // velkarn.ini: byte-exact values, other lines kept, the read cap, Windows files,
 // and the error box when the file cannot be written.
+#include "file_bytes.h"
 #include "file_size_limit.h"
 #include "hermetic_home.h"
 #include "platform/charset.h"
@@ -18,16 +19,8 @@ using tolvera::TForm1;
 
 namespace {
 
-QByteArray bytesOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using tolvera::test::bytesOf;
+using tolvera::test::writeBytes;
 
 // Closes the next modal box and keeps its text; nothing else may be open.
 struct BoxCloser {
