@@ -171,6 +171,27 @@ private slots:
         QVERIFY(!form->overview().counts[0][0]->toolTip().contains("上次"));
     }
 
+    // Closing the window mid-run keeps the run, as stopped, with what it had.
+    void aRunCutShortByTheWindowsCloseIsKeptAsStopped() {
+        const std::string site = web->siteAddress("cut.localhost");
+        web->server(EP_BAIDU).hold("site:");
+        test::typeInto(form->overview().Edit1, QString::fromStdString(site));
+        QTest::mouseClick(form->overview().BitBtn1, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->overview().Edit3->text().isEmpty(), kSettleLimitMs);
+        const QString file = form->runHistory().file();
+        form.reset(); // writes what the window still holds before it goes
+        web->server(EP_BAIDU).release("site:");
+        settle();
+
+        HistoryStore store(file);
+        const std::vector<StoredRun> runs = store.runsOf(QString::fromStdString(site));
+        QCOMPARE(int(runs.size()), 1);
+        const RunRecord &run = runs.front().record;
+        QCOMPARE(run.end, RunEnd::Stopped);
+        QVERIFY(run.figure(FigureId::Title) && !run.figure(FigureId::Title)->text.isEmpty());
+        QVERIFY(!run.figure(figureOf(CQ_BAIDU_SITE))); // still waiting when the window went
+    }
+
     void aSiteWithoutHistorySaysSo() {
         test::typeInto(form->overview().Edit1, "never.example");
         form->showHistory();
