@@ -59,6 +59,8 @@ void RunHistory::tell(const QString &why) {
         box_ = new QMessageBox(QMessageBox::Critical, kApplicationTitle, why, QMessageBox::Ok,
                                window_);
         box_->setAttribute(Qt::WA_DeleteOnClose);
+        // Said, not asked: the box takes neither the keyboard nor the window's turn.
+        box_->setAttribute(Qt::WA_ShowWithoutActivating);
         box_->setModal(false);
         box_->setWindowModality(Qt::NonModal);
     }
