@@ -115,6 +115,9 @@ int main(int argc, char **argv) {
     const QString site = fakeweb::startSimulatedWebProcess(
         server, QStringLiteral(SIMWEB_SERVER),
         {"--latency", QString::number(kLatencyMs), "--friends", QString::number(kFriends)});
+    // The simulated web stands for servers elsewhere, which take no processor of
+    // this machine: it runs as nice as the program's workers, below the window.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(server.processId()), 10);
     if (site.isEmpty()) {
         std::printf("the simulated web did not start\n");
         return 1;

@@ -2,10 +2,14 @@
 
 #include "platform/shutdown.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tolvera {
 
@@ -27,6 +31,22 @@ Census &census() {
     return instance;
 }
 
+// Workers wait on the network nearly all the time, but hundreds of them waking
+// together keep a small machine's processors busy, and the window's thread would
+// wait its turn among them for tens of milliseconds. A worker therefore runs a few
+// steps nicer than the window: it loses those races, and loses nothing while a
+// processor is free. (Linux gives each thread its own nice value, and raising
+// one's own needs no privilege; failing, the worker runs as it was.)
+constexpr int kWorkerNiceness = 10;
+
+void yieldToTheWindow() {
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, self, std::min(19, now + kWorkerNiceness));
+}
+
 void countOut() {
     Census &c = census();
     const std::lock_guard guard(c.lock);
@@ -46,6 +66,7 @@ bool startThread(std::function<void()> body) noexcept {
     }
     try {
         std::thread([body = std::move(body)]() mutable {
+            yieldToTheWindow();
             try {
                 body();
             } catch (...) {
