@@ -9,15 +9,6 @@ namespace tolvera {
 
 namespace {
 
-bool isPosition(FigureId id) {
-    return id == FigureId::BaiduPosition || id == FigureId::GooglePosition;
-}
-
-// A rank among all sites, like a keyword position, is better the smaller it is.
-bool smallerIsBetter(FigureId id) {
-    return isPosition(id) || id == FigureId::WorldRank || id == figureOf(CQ_CHINARANK);
-}
-
 // Not in the first hundred results.
 constexpr double kBelowTheList = 101;
 
@@ -26,7 +17,7 @@ constexpr double kBelowTheList = 101;
 std::optional<double> worth(FigureId id, const FigureValue &value) {
     if (value.failure.failed() || !value.hasText || !value.number)
         return std::nullopt;
-    if (isPosition(id) && *value.number == 0)
+    if (isKeywordPosition(id) && *value.number == 0)
         return kBelowTheList;
     return value.number;
 }
@@ -48,6 +39,14 @@ QString positionMove(double was, double is) {
 }
 
 } // namespace
+
+bool isKeywordPosition(FigureId id) {
+    return id == FigureId::BaiduPosition || id == FigureId::GooglePosition;
+}
+
+bool smallerIsBetter(FigureId id) {
+    return isKeywordPosition(id) || id == FigureId::WorldRank || id == figureOf(CQ_CHINARANK);
+}
 
 QString groupedNumber(const QString &text) {
     const QString trimmed = trimControls(text);
@@ -75,7 +74,7 @@ FigureChange changeSince(FigureId id, const FigureValue &now, const FigureValue 
     if (!was || !is || *was == *is)
         return change;
     change.rose = *is > *was;
-    if (isPosition(id)) {
+    if (isKeywordPosition(id)) {
         change.trend = *is < *was ? Trend::Better : Trend::Worse;
         change.line += QStringLiteral("（%1）").arg(positionMove(*was, *is));
     } else {

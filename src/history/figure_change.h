@@ -14,6 +14,13 @@ namespace tolvera {
 // failure, "can not get"). The arrow points up for Better.
 enum class Trend { None, Better, Worse };
 
+// A keyword position: "0" is not in the first hundred.
+bool isKeywordPosition(FigureId id);
+
+// Whether a smaller value is the better one: a keyword position, or a site's world
+// or national rank.
+bool smallerIsBetter(FigureId id);
+
 struct FigureChange {
     Trend trend = Trend::None;
     bool rose = false; // the number itself grew (a position's number too)

@@ -17,10 +17,6 @@ RunKind kindOf(FigureId figure) {
     return RunKind::Audit;
 }
 
-bool smallerIsBetter(FigureId figure) {
-    return figure == FigureId::BaiduPosition || figure == FigureId::GooglePosition;
-}
-
 std::vector<SeriesPoint> seriesOf(const std::vector<StoredRun> &runs, FigureId figure) {
     std::vector<SeriesPoint> series;
     const RunKind kind = kindOf(figure);
@@ -31,7 +27,7 @@ std::vector<SeriesPoint> seriesOf(const std::vector<StoredRun> &runs, FigureId f
         if (const FigureValue *value = run.record.figure(figure)) {
             point.text = value->text;
             if (!value->failure.failed() && value->hasText && value->number &&
-                !(smallerIsBetter(figure) && *value->number == 0))
+                !(isKeywordPosition(figure) && *value->number == 0))
                 point.value = value->number;
         }
         series.push_back(point);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/figure_change.h"
 #include "history/history_store.h"
 
 #include <QDateTime>
@@ -26,10 +27,8 @@ std::vector<SeriesPoint> seriesOf(const std::vector<StoredRun> &runs, FigureId f
 // The run kind whose records hold the figure.
 RunKind kindOf(FigureId figure);
 
-// Whether a smaller value is the better one (a keyword position).
-bool smallerIsBetter(FigureId figure);
-
-// The best and the worst points of a curve (indexes), none for a curve without a value.
+// The best and the worst points of a curve (indexes), none for a curve without a
+// value; for a rank or a position the best is the smallest.
 struct Extremes {
     int best = -1;
     int worst = -1;

@@ -48,22 +48,17 @@ bool showsText(const ShownFigures &shown, FigureId id) {
     return found != shown.end() && !found->second.text.isEmpty();
 }
 
-// The grid's columns after 序号, and the summary's figures, in the order shown.
-constexpr FigureId kRowCells[] = {F::RowHost,       F::RowGoogleCount,   F::RowPageRank,
-                                  F::RowBaiduCount, F::RowBaiduSnapshot, F::RowLinkCount,
-                                  F::RowLinkBack,   F::RowWeight};
+// The summary's figures, in the order shown.
 constexpr FigureId kSummary[] = {
     F::AuditLinks,   F::AveragePageRank, F::OwnGoogleSite, F::OwnGoogleLinks, F::OwnPageRank,
     F::OwnBaiduSite, F::OwnBaiduDomain,  F::OwnSnapshot,   F::LinkBacks,      F::ValidOutput};
-
-const QString kOurLinksNofollow = QStringLiteral("本站指向该网站的链接都带 nofollow，不传递权重");
 
 // "链接数、反链：服务器返回 503 | 反链：…": each cause once, after the columns it is the
 // cause of, in the order of their first column.
 QString rowNote(const AuditRowRecord &row) {
     QStringList notes;
     QList<QStringList> owners;
-    for (const FigureId id : kRowCells) {
+    for (const FigureId id : kAuditRowCells) {
         const auto cell = row.cells.find(id);
         QString note = cell == row.cells.end() ? QString() : figureNote(cell->second);
         if (id == F::RowHost && row.ourLinksNofollow)
@@ -114,14 +109,14 @@ QList<QStringList> overviewExportRows(const ShownFigures &shown, const QString &
 
 QList<QStringList> auditExportRows(const RunRecord &audit) {
     QStringList header = {QStringLiteral("序号")};
-    for (const FigureId id : kRowCells)
+    for (const FigureId id : kAuditRowCells)
         header << figureCaption(id);
     header << QStringLiteral("说明");
     QList<QStringList> rows = {header};
     for (std::size_t i = 0; i < audit.rows.size(); ++i) {
         const AuditRowRecord &row = audit.rows[i];
         QStringList fields = {QString::number(i + 1)};
-        for (const FigureId id : kRowCells)
+        for (const FigureId id : kAuditRowCells)
             fields << (id == F::RowHost
                            ? trimControls(row.cells.count(id) ? row.cells.at(id).text : QString())
                            : shownCellText(row, id));

@@ -40,6 +40,16 @@ struct AuditRowRecord {
     const FigureValue *cell(FigureId id) const;
 };
 
+// An audit row's cells, in the grid's order after 序号.
+inline constexpr FigureId kAuditRowCells[] = {FigureId::RowHost,          FigureId::RowGoogleCount,
+                                              FigureId::RowPageRank,      FigureId::RowBaiduCount,
+                                              FigureId::RowBaiduSnapshot, FigureId::RowLinkCount,
+                                              FigureId::RowLinkBack,      FigureId::RowWeight};
+
+// Why a host's row says the audited site's own links to it pass no weight.
+inline const QString kOurLinksNofollow =
+    QStringLiteral("本站指向该网站的链接都带 nofollow，不传递权重");
+
 // What an audit row's cell shows before its figure comes.
 inline const QString kWaiting = QStringLiteral("...");
 

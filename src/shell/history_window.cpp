@@ -205,7 +205,7 @@ void HistoryWindow::drawCurve() {
     time->setFormat(QStringLiteral("MM-dd"));
     auto *values = new QValueAxis;
     values->setLabelFormat(QStringLiteral("%.0f"));
-    values->setReverse(smallerIsBetter(figure_)); // position 1 at the top
+    values->setReverse(smallerIsBetter(figure_)); // position or rank 1 at the top
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
 

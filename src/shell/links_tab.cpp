@@ -62,12 +62,6 @@ QPixmap changeDot(CellChange::Kind kind) {
     return dots[kind];
 }
 
-// A row's cells, in the grid's order after 序号.
-constexpr FigureId kRowCells[] = {FigureId::RowHost,          FigureId::RowGoogleCount,
-                                  FigureId::RowPageRank,      FigureId::RowBaiduCount,
-                                  FigureId::RowBaiduSnapshot, FigureId::RowLinkCount,
-                                  FigureId::RowLinkBack,      FigureId::RowWeight};
-
 // Many cells change at once: the grid repaints once for all of them.
 template <typename Change> void withGridFrozen(QTableWidget *grid, Change change) {
     const bool wasOn = grid->updatesEnabled();
@@ -88,9 +82,6 @@ void setCell(QTableWidget *grid, int row, int column, const QString &text,
         item->setData(Qt::DecorationRole, changeDot(change.kind));
     grid->setItem(row, column, item);
 }
-
-// The audited site's own links to a host that all say nofollow pass it no weight.
-const QString kOwnLinksNofollow = QStringLiteral("本站指向该网站的链接都带 nofollow，不传递权重");
 
 // Shows what was done so far while the window thread is about to block: no click
 // or close may reach the window in between and run a command inside a command.
@@ -220,7 +211,7 @@ void LinksTab::initStringGrid(const LinkTable &table) {
                 field == LF_SEQ ? QString::number(link.seq) : trimControls(link.text(field));
             FigureMark mark;
             if (field == LF_HTTP && link.nofollow)
-                mark.note = kOwnLinksNofollow;
+                mark.note = kOurLinksNofollow;
             setCell(grid, row, column, text, mark);
         }
     }
@@ -255,7 +246,7 @@ void LinksTab::receiveAll(const std::vector<Delivery> &deliveries) {
             bar = std::max(bar, delivery.share);
             break;
         case DeliveryKind::WholeRow:
-            for (const FigureId cell : kRowCells)
+            for (const FigureId cell : kAuditRowCells)
                 cells.emplace_back(delivery.row, cell);
             break;
         case DeliveryKind::Figure:
@@ -291,7 +282,7 @@ void LinksTab::receiveAll(const std::vector<Delivery> &deliveries) {
 }
 
 void LinksTab::renderRow(int row) {
-    for (const FigureId cell : kRowCells)
+    for (const FigureId cell : kAuditRowCells)
         renderCell(row, cell);
 }
 
@@ -303,7 +294,7 @@ void LinksTab::renderCell(int row, FigureId cell) {
     const FigureValue *value = rowRecord.cell(cell);
     FigureMark mark = value ? markOf(*value) : FigureMark{};
     if (cell == FigureId::RowHost && rowRecord.ourLinksNofollow)
-        mark.note = kOwnLinksNofollow;
+        mark.note = kOurLinksNofollow;
     // The cell shows its figure as delivered; "..." until one has come.
     const QString text = value && value->hasText ? value->text : kWaiting;
     setCell(controls_.StringGrid1, row, column, text, mark,

@@ -1,6 +1,7 @@
 #include "shell/overview_tab.h"
 
 #include "fetch/text.h"
+#include "history/figure_series.h"
 #include "overview/site_workers.h"
 #include "runs/channel_sink.h"
 #include "shell/csv_export.h"
@@ -251,8 +252,8 @@ void OverviewTab::askForPrevious(RunTicket run, const QString &site, const QStri
 FigureChange OverviewTab::changeSincePrevious(FigureId figure, const FigureValue &value) const {
     if (figure == FigureId::Domain || figure == FigureId::Thumbnail)
         return {}; // the domain is the run's own input; a picture has no value to compare
-    const bool position = figure == FigureId::BaiduPosition || figure == FigureId::GooglePosition;
-    const std::optional<StoredRun> &previous = position ? previousKeyword_ : previousSite_;
+    const std::optional<StoredRun> &previous =
+        kindOf(figure) == RunKind::Keyword ? previousKeyword_ : previousSite_;
     if (!previous)
         return {};
     return changeSince(figure, value, previous->record.figure(figure), previous->record.started);

@@ -12,12 +12,7 @@ RunHistory::RunHistory(QWidget *window, const QString &folder)
     : window_(window)
     , file_(historyFile(folder))
     , writer_(std::make_unique<HistoryRecorder>(file_)) {
-    connect(writer_.get(), &HistoryRecorder::unavailable, this, [this](const QString &why) {
-        if (!toldUnavailable_) {
-            toldUnavailable_ = true;
-            tell(why);
-        }
-    });
+    connect(writer_.get(), &HistoryRecorder::unavailable, this, &RunHistory::tell);
     connect(writer_.get(), &HistoryRecorder::notRecorded, this, &RunHistory::tell);
 }
 

@@ -47,7 +47,6 @@ private:
     std::unique_ptr<HistoryRecorder> writer_;
     mutable std::unique_ptr<HistoryStore> reader_; // the history window's, opened when first asked
     QPointer<QMessageBox> box_;
-    bool toldUnavailable_ = false;
 };
 
 } // namespace tolvera

@@ -61,4 +61,11 @@ TEST(FigureSeries, PositionsAreBestWhenSmallestAndZeroIsNoPoint) {
     EXPECT_EQ(extremes.best, 2);
     EXPECT_EQ(extremes.worst, 0);
     EXPECT_EQ(extremesOf({}, id).best, -1);
+
+    // A world rank, too, is best when smallest, and its 0 is no gap.
+    const std::vector<SeriesPoint> ranks =
+        seriesOf({run(RunKind::Site, 2, FigureId::WorldRank, "4200"),
+                  run(RunKind::Site, 1, FigureId::WorldRank, "5000")},
+                 FigureId::WorldRank);
+    EXPECT_EQ(extremesOf(ranks, FigureId::WorldRank).best, 1);
 }
