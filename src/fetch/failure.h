@@ -58,6 +58,13 @@ Failure missingValue(long status);
 enum class FailureWeight { None, Doubtful, Certain };
 FailureWeight weightOf(const Failure &failure);
 
+// A kind's stable name ("timed_out"), for what is stored or handed to other
+// programs: names, not the enum's numbers, so that a kind added in the middle never
+// turns the failures already stored into others. A name this program does not know
+// (written by a later one) is a failure all the same: InternalError.
+const char *failureName(FailureKind kind);
+FailureKind failureNamed(const QString &name);
+
 // The cause in the user's words, for a tooltip or an exported file; empty for None.
 QString describeFailure(const Failure &failure);
 

@@ -170,61 +170,6 @@ RunEnd endNamed(const QString &name) {
     return RunEnd::Running;
 }
 
-// Names, not the enum's numbers: a kind added in the middle must not turn the
-// failures already stored into others.
-const char *failureName(FailureKind kind) {
-    switch (kind) {
-    case FailureKind::None:
-        return "none";
-    case FailureKind::Refused:
-        return "refused";
-    case FailureKind::TimedOut:
-        return "timed_out";
-    case FailureKind::HostNotFound:
-        return "host_not_found";
-    case FailureKind::BodyTooLarge:
-        return "body_too_large";
-    case FailureKind::ConnectionLost:
-        return "connection_lost";
-    case FailureKind::BadAddress:
-        return "bad_address";
-    case FailureKind::NetworkError:
-        return "network_error";
-    case FailureKind::UnsafeRedirect:
-        return "unsafe_redirect";
-    case FailureKind::Undecodable:
-        return "undecodable";
-    case FailureKind::HttpStatus:
-        return "http_status";
-    case FailureKind::NoMatch:
-        return "no_match";
-    case FailureKind::PatternError:
-        return "pattern_error";
-    case FailureKind::NotAPicture:
-        return "not_a_picture";
-    case FailureKind::LocalShortage:
-        return "local_shortage";
-    case FailureKind::NotStarted:
-        return "not_started";
-    case FailureKind::InternalError:
-        return "internal_error";
-    }
-    return "internal_error";
-}
-
-// The last kind failureName knows; a kind added after it needs its name above.
-constexpr FailureKind kLastFailureKind = FailureKind::InternalError;
-
-FailureKind failureNamed(const QString &name) {
-    for (int k = 0; k <= static_cast<int>(kLastFailureKind); ++k) {
-        const auto kind = static_cast<FailureKind>(k);
-        if (name == QLatin1String(failureName(kind)))
-            return kind;
-    }
-    // Written by a later program that knows more kinds: failed all the same.
-    return FailureKind::InternalError;
-}
-
 const char *scopeName(FigureScope scope) {
     switch (scope) {
     case FigureScope::Site:

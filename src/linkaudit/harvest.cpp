@@ -82,6 +82,17 @@ QString getqty1(LinkTable &table, const QString &address) {
     }
 }
 
+Finding harvestHomePage(LinkTable &table, const QString &address) {
+    const QString asked = homePageAddress(address);
+    try {
+        const FetchedPage page = fetchHomePage(address);
+        const QString count = harvestPage(table, page.text, ownAddress(address));
+        return {count, count == QLatin1String("0") ? page.missing() : Failure(), asked};
+    } catch (...) {
+        return {QStringLiteral("0"), Failure(FailureKind::InternalError), asked};
+    }
+}
+
 QString harvestPage(LinkTable &table, const QString &page, const QString &own) {
     try {
         TRegExp links;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fetch/finding.h"
 #include "fetch/gethtml.h"
 #include "linkaudit/link_table.h"
 
@@ -18,6 +19,11 @@ QString ownAddress(const QString &address);
 // row count after harvesting, or "0" when the page holds no link or anything
 // failed (rows appended before a failure stay). Blocks for one fetch; any thread.
 QString getqty1(LinkTable &table, const QString &address);
+
+// getqty1 with what lies behind a "0": the home page's failure when it did not
+// arrive, no match when it arrived without a link to harvest; and the page's
+// address. For a caller that tells its user why an audit found nothing.
+Finding harvestHomePage(LinkTable &table, const QString &address);
 
 // The home page a harvest reads: "http://" + ownAddress(address), utf-8 unless it
 // declares otherwise.

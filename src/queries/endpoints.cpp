@@ -23,6 +23,11 @@ constexpr std::array<const char *, kEndpointCount> kDefaults = {
     "qrc:",                        // EP_VENDOR_AD
 };
 
+constexpr std::array<const char *, kEndpointCount> kNames = {
+    "EP_BAIDU",    "EP_GOOGLE_HK", "EP_YAHOO_SITEMAP", "EP_SOGOU",     "EP_YOUDAO",
+    "EP_ALEXA_CN", "EP_PR_LOOKUP", "EP_CHINARANK",     "EP_THUMBNAIL", "EP_VENDOR_AD",
+};
+
 struct EndpointTable {
     std::shared_mutex lock;
     std::array<QString, kEndpointCount> hosts;
@@ -54,6 +59,17 @@ void setEndpoint(Endpoint which, const QString &schemeAndHost) {
 
 QString defaultEndpoint(Endpoint which) {
     return QString::fromLatin1(kDefaults.at(which));
+}
+
+QString endpointName(Endpoint which) {
+    return QString::fromLatin1(kNames.at(which));
+}
+
+std::optional<Endpoint> endpointByName(QStringView name) {
+    for (int i = 0; i < kEndpointCount; ++i)
+        if (name == QLatin1String(kNames[static_cast<std::size_t>(i)]))
+            return static_cast<Endpoint>(i);
+    return std::nullopt;
 }
 
 } // namespace tolvera

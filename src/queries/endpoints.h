@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <optional>
 
 namespace tolvera {
 
@@ -26,5 +28,10 @@ void setEndpoint(Endpoint which, const QString &schemeAndHost);
 
 // The compiled-in value, whatever setEndpoint did since.
 QString defaultEndpoint(Endpoint which);
+
+// An endpoint's name as the table spells it ("EP_BAIDU"), and the endpoint of a
+// name: how a command line or a configuration names a service.
+QString endpointName(Endpoint which);
+std::optional<Endpoint> endpointByName(QStringView name);
 
 } // namespace tolvera

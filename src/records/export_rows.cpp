@@ -81,6 +81,26 @@ QString rowNote(const AuditRowRecord &row) {
 
 } // namespace
 
+std::vector<FigureId> figuresInShownOrder(RunKind kind) {
+    std::vector<FigureId> order;
+    switch (kind) {
+    case RunKind::Site:
+        order.assign(std::begin(kSingleFigures), std::end(kSingleFigures));
+        order.push_back(F::Thumbnail);
+        for (const CountQuery count : kGridCounts)
+            order.push_back(figureOf(count));
+        break;
+    case RunKind::Keyword:
+        order = {F::BaiduPosition, F::GooglePosition};
+        break;
+    case RunKind::Audit:
+        order.assign(std::begin(kSummary), std::end(kSummary));
+        order.push_back(F::WeightlessLinkBacks);
+        break;
+    }
+    return order;
+}
+
 QString figureNote(const FigureValue &value) {
     QStringList reasons;
     if (value.failure.failed())

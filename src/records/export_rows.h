@@ -5,12 +5,18 @@
 #include <QList>
 #include <QStringList>
 #include <map>
+#include <vector>
 
 namespace tolvera {
 
 // The figures a window shows now, each as the run that last wrote it left it: the
 // overview's time-window cells may still hold an earlier run's values.
 using ShownFigures = std::map<FigureId, FigureValue>;
+
+// The figures of a run of the kind in the order the window shows them: the
+// overview's single figures, the thumbnail and the count grid; the two positions;
+// the audit's summary below its rows, the weightless link backs last.
+std::vector<FigureId> figuresInShownOrder(RunKind kind);
 
 // Why a figure is no value, and why a link back passes no weight, as an exported
 // file says it beside the figure; empty for a real figure.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <sys/resource.h>
@@ -97,6 +99,15 @@ bool waitForThreads(std::chrono::milliseconds limit) {
 bool endAllThreads(std::chrono::milliseconds limit) {
     requestShutdown();
     return waitForThreads(limit);
+}
+
+int endProgramThreads(int code, std::chrono::milliseconds limit) {
+    if (endAllThreads(limit))
+        return code;
+    std::fprintf(stderr, "%d threads still running at the end; leaving without cleanup\n",
+                 runningThreads());
+    std::fflush(stderr);
+    std::quick_exit(code);
 }
 
 ThreadStartLimit::ThreadStartLimit(int allowed) {

@@ -23,6 +23,12 @@ bool waitForThreads(std::chrono::milliseconds limit);
 // and waits for every started thread as waitForThreads does.
 bool endAllThreads(std::chrono::milliseconds limit);
 
+// The end of a program: endAllThreads within `limit`, then `code`. A thread that
+// does not end in time (stuck where no abort reaches, such as a name lookup of the
+// system's) must not meet destroyed statics: the process then leaves at once,
+// without destroying them, with `code` all the same.
+int endProgramThreads(int code, std::chrono::milliseconds limit);
+
 // For tests: while one lives, startThread makes the first `allowed` threads asked
 // for and refuses every later one, as a system out of threads does. It counts
 // every start asked for, refused or not.

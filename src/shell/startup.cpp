@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tolvera {
 
@@ -37,13 +35,7 @@ int runProgram(QApplication &app, InstanceLock::State lock, const TForm1::Option
 
 int endProgram(int code) {
     // Requests in flight are aborted; every worker and pane load ends within moments.
-    if (endAllThreads(kEndLimit))
-        return code;
-    // A thread stuck where no abort reaches (a name lookup of the system's) must not
-    // meet destroyed statics: leave without running their destructors.
-    std::fprintf(stderr, "%d threads still running at the end; leaving without cleanup\n",
-                 runningThreads());
-    std::quick_exit(code);
+    return endProgramThreads(code, kEndLimit);
 }
 
 } // namespace tolvera

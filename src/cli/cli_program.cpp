@@ -1,0 +1,279 @@
+#include "cli/cli_program.h"
+
+#include "cli/batch_file.h"
+#include "cli/command_line.h"
+#include "cli/exit_codes.h"
+#include "cli/interrupt_watch.h"
+#include "cli/progress_line.h"
+#include "cli/run_output.h"
+#include "cli/site_queue.h"
+#include "history/figure_series.h"
+#include "history/history_recorder.h"
+#include "history/history_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <tolvera_version.h>
+
+namespace tolvera::cli {
+
+namespace {
+
+// How long the end of a run waits for the history's writer: past the store's own
+// patience with another writer, so that a run held up by the window is still written.
+constexpr std::chrono::seconds kHistoryPatience{10};
+constexpr std::chrono::seconds kHistoryFlushLimit{15};
+// How often the progress bar is drawn again at most.
+constexpr int kProgressEveryMs = 100;
+
+void say(FILE *stream, const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void complain(const QString &message) {
+    say(stderr, QStringLiteral("tolvera-cli: ") + message + QLatin1Char('\n'));
+}
+
+int usageError(const QString &message, std::optional<Command> command) {
+    complain(message);
+    say(stderr, QStringLiteral("\n") + usageText(command));
+    return kUsageError;
+}
+
+// Writes the output where asked: standard output, or the file, replaced only once
+// the whole of it is on disk. False (and said) when it could not be written.
+bool writeOutput(const QByteArray &bytes, const QString &path) {
+    if (path.isEmpty()) {
+        const std::size_t written =
+            std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+        if (written == static_cast<std::size_t>(bytes.size()) && std::fflush(stdout) == 0)
+            return true;
+        complain(QStringLiteral("无法写入标准输出"));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        complain(QStringLiteral("无法写入 %1：%2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QByteArray formatted(const Request &request, const std::vector<SiteRuns> &sites,
+                     std::optional<FigureId> only, bool auditRows) {
+    switch (request.format) {
+    case Format::Table:
+        return tableOutput(sites, only, auditRows);
+    case Format::Csv:
+        return csvOutput(sites, only, auditRows);
+    case Format::Json:
+        return jsonOutput(sites, only);
+    }
+    return {};
+}
+
+std::optional<FigureId> figureOfKey(const QString &key) {
+    for (const FigureScope scope :
+         {FigureScope::Site, FigureScope::Keyword, FigureScope::AuditSummary})
+        if (const std::optional<FigureId> figure = figureByKey(scope, key))
+            return figure;
+    return std::nullopt;
+}
+
+QString storeFile(const Request &request) {
+    return request.store.isEmpty() ? historyFile() : request.store;
+}
+
+int showHistory(const Request &request) {
+    const HistoryStore store(storeFile(request), kHistoryPatience);
+    if (!store.isOpen()) {
+        complain(store.error());
+        return kNotWritten;
+    }
+    if (!store.movedAside().isEmpty())
+        complain(store.error());
+    const std::optional<FigureId> only =
+        request.figure.isEmpty() ? std::nullopt : figureOfKey(request.figure);
+    std::vector<SiteRuns> sites;
+    for (StoredRun &stored : store.runsOf(request.sites.front())) {
+        const RunRecord &run = stored.record;
+        if (request.since && run.started.toLocalTime().date() < *request.since)
+            continue;
+        if (only && run.kind != kindOf(*only))
+            continue;
+        sites.push_back({run.site, {std::make_shared<const RunRecord>(std::move(stored.record))}});
+    }
+    if (sites.empty() && request.format == Format::Table) {
+        // Said where the table would have been: nothing else is to come.
+        return writeOutput(
+                   QStringLiteral("%1 还没有历史记录\n").arg(request.sites.front()).toUtf8(),
+                   request.output)
+                   ? kAllReal
+                   : kNotWritten;
+    }
+    return writeOutput(formatted(request, sites, only, false), request.output) ? kAllReal
+                                                                               : kNotWritten;
+}
+
+std::vector<JobPlan> plansOf(const Request &request, QString *mistake) {
+    std::vector<JobPlan> plans;
+    switch (request.command) {
+    case Command::Overview:
+        for (const QString &site : request.sites)
+            plans.push_back({site, {}, true, false});
+        break;
+    case Command::Keyword:
+        plans.push_back({request.sites.front(), request.keyword, false, false});
+        break;
+    case Command::Audit:
+        plans.push_back({request.sites.front(), {}, false, true});
+        break;
+    case Command::Batch: {
+        BatchList list = readBatch(request.batchFile);
+        *mistake = list.mistake;
+        for (BatchEntry &entry : list.entries)
+            plans.push_back({std::move(entry.site), std::move(entry.keyword), true, false});
+        break;
+    }
+    case Command::History:
+        break;
+    }
+    return plans;
+}
+
+// The runs asked for, until they are over or Ctrl+C; then the output, the history
+// and the exit code.
+class Session {
+public:
+    explicit Session(const Request &request)
+        : request_(request) {}
+
+    int run(std::vector<JobPlan> plans);
+
+private:
+    void recordRun(std::shared_ptr<const RunRecord> run);
+    void drawProgress();
+    bool historyWritten();
+
+    const Request &request_;
+    std::unique_ptr<HistoryRecorder> recorder_;
+    int handedToHistory_ = 0;
+    int recorded_ = 0;
+    std::optional<ProgressLine> progressLine_;
+    std::unique_ptr<SiteQueue> queue_;
+    QElapsedTimer sinceDrawn_;
+};
+
+int Session::run(std::vector<JobPlan> plans) {
+    if (!request_.noHistory) {
+        recorder_ = std::make_unique<HistoryRecorder>(storeFile(request_), kHistoryPatience);
+        QObject::connect(recorder_.get(), &HistoryRecorder::recorded, [this] { ++recorded_; });
+        QObject::connect(recorder_.get(), &HistoryRecorder::unavailable,
+                         [](const QString &why) { complain(why); });
+        QObject::connect(recorder_.get(), &HistoryRecorder::notRecorded,
+                         [](const QString &why) { complain(why); });
+    }
+    if (ProgressLine::wanted(request_.quiet))
+        progressLine_.emplace();
+    QEventLoop loop;
+    queue_ = std::make_unique<SiteQueue>(
+        std::move(plans), request_.jobs,
+        [this](std::shared_ptr<const RunRecord> run) { recordRun(std::move(run)); },
+        [this] { drawProgress(); }, [&loop] { loop.quit(); });
+    int signalNumber = 0;
+    const InterruptWatch interrupts([this, &signalNumber](int signal) {
+        signalNumber = signal;
+        queue_->interrupt();
+    });
+    QTimer progressTimer; // a bar that moves even while nothing arrives
+    if (progressLine_) {
+        QObject::connect(&progressTimer, &QTimer::timeout, [this] { drawProgress(); });
+        progressTimer.start(kProgressEveryMs);
+    }
+    QTimer::singleShot(0, [this] { queue_->start(); });
+    loop.exec();
+    progressTimer.stop();
+    if (progressLine_)
+        progressLine_->clear();
+
+    bool complete = true;
+    Runs all;
+    const std::vector<SiteRuns> sites = queue_->results();
+    for (const SiteRuns &site : sites)
+        all.insert(all.end(), site.runs.begin(), site.runs.end());
+    const bool written = writeOutput(formatted(request_, sites, {}, true), request_.output);
+    complete = historyWritten();
+    if (queue_->wasInterrupted())
+        return signalNumber == SIGTERM ? 128 + SIGTERM : kInterrupted;
+    if (!written || !complete)
+        return kNotWritten;
+    return anyFigureFailed(all) ? kSomeFailed : kAllReal;
+}
+
+void Session::recordRun(std::shared_ptr<const RunRecord> run) {
+    if (!recorder_)
+        return;
+    ++handedToHistory_;
+    recorder_->record(std::move(run));
+}
+
+bool Session::historyWritten() {
+    if (!recorder_)
+        return true;
+    if (!recorder_->flush(kHistoryFlushLimit)) {
+        complain(QStringLiteral("历史记录写入超时，有的查询没有记入 %1").arg(recorder_->file()));
+        return false;
+    }
+    QCoreApplication::sendPostedEvents(recorder_.get()); // the writer's word on each run
+    return recorded_ == handedToHistory_;
+}
+
+void Session::drawProgress() {
+    if (!progressLine_)
+        return;
+    if (sinceDrawn_.isValid() && sinceDrawn_.elapsed() < kProgressEveryMs / 2)
+        return; // deliveries come by the hundred: the bar is drawn a few times a second
+    sinceDrawn_.start();
+    const FiguresDone done = queue_->progress();
+    progressLine_->draw(done.done, done.all, queue_->startedSites(), queue_->sites(),
+                        queue_->newestSite());
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments) {
+    const Parsed parsed = parseCommandLine(arguments);
+    switch (parsed.what) {
+    case Parsed::What::Help:
+        say(stdout, usageText(parsed.command));
+        return kAllReal;
+    case Parsed::What::Version:
+        say(stdout, QStringLiteral("tolvera-cli " TOLVERA_VERSION "\n"));
+        return kAllReal;
+    case Parsed::What::Mistake:
+        return usageError(parsed.mistake, parsed.command);
+    case Parsed::What::Run:
+        break;
+    }
+    const Request &request = parsed.request;
+    if (request.command == Command::History)
+        return showHistory(request);
+    QString mistake;
+    std::vector<JobPlan> plans = plansOf(request, &mistake);
+    if (!mistake.isEmpty())
+        return usageError(mistake, request.command);
+    for (const auto &[which, address] : request.endpoints)
+        setEndpoint(which, address);
+    return Session(request).run(std::move(plans));
+}
+
+} // namespace tolvera::cli

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "queries/endpoints.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tolvera::cli {
+
+enum class Command { Overview, Keyword, Audit, Batch, History };
+enum class Format { Table, Csv, Json };
+
+// The most sites a batch asks about at once unless --jobs says otherwise: enough to
+// be quick, few enough that no engine sees a flood from one address.
+inline constexpr int kDefaultJobs = 4;
+inline constexpr int kMostJobs = 16;
+
+// What the command line asks for, checked: every field is usable as it stands.
+struct Request {
+    Command command = Command::Overview;
+    QStringList sites;       // overview: one or more; keyword, audit, history: one
+    QString keyword;         // keyword
+    QString batchFile;       // batch: a path, or "-" for standard input
+    int jobs = kDefaultJobs; // batch, overview: sites asked about at once
+    QString figure;          // history --figure: a stable key, as given
+    std::optional<QDate> since;
+    Format format = Format::Table;
+    QString output; // empty: standard output
+    bool quiet = false;
+    bool noHistory = false;
+    QString store; // empty: the store the window uses
+    std::vector<std::pair<Endpoint, QString>> endpoints;
+};
+
+// What the command line comes to: a request to run, help (of a command, or of
+// the program), the version, or a mistake of the user's, named in one line, with
+// the command whose usage to show after it.
+struct Parsed {
+    enum class What { Run, Help, Version, Mistake };
+    What what = What::Run;
+    Request request;                // Run
+    std::optional<Command> command; // Help, Mistake: whose usage
+    QString mistake;                // Mistake
+};
+
+// Reads the arguments after the program's name. Options may come before or after
+// the command's own arguments; "--" ends the options.
+Parsed parseCommandLine(const QStringList &arguments);
+
+// The program's usage, or a command's, with examples; for --help and after a
+// usage error.
+QString usageText(std::optional<Command> command);
+
+QString commandName(Command command);
+
+} // namespace tolvera::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "records/run_record.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tolvera::cli {
+
+using Runs = std::vector<std::shared_ptr<const RunRecord>>;
+
+// The runs of one site, in the order they were asked for: the line (or block) of
+// the output that belongs to that site.
+struct SiteRuns {
+    QString site;
+    Runs runs;
+};
+
+// How far one figure of a run can be trusted, as the exit code counts it: a page
+// that arrived without the figure may be a real zero, so it is doubtful, not failed.
+enum class FigureState { Real, Doubtful, Failed, Missing };
+
+// One figure as the command line shows it: the text as the window shows it (the
+// thumbnail as 有 or 无), its cause and how far it can be trusted.
+struct FigureView {
+    FigureId id = FigureId::None;
+    const FigureValue *value = nullptr; // none for a figure that never came
+    QString text;
+    QString cause;
+    FigureState state = FigureState::Missing;
+};
+
+// The figures of the run in the order the window shows them; `only` keeps one.
+std::vector<FigureView> figureViews(const RunRecord &run, std::optional<FigureId> only = {});
+
+// Whether any figure of the runs, an audit row's cells included, failed for sure.
+bool anyFigureFailed(const Runs &runs);
+
+// The three outputs. The table lines up in a terminal: a block a run, or with
+// `only` a line a run. The CSV is the window's defused document: a line a site and
+// a column a figure, or an audit alone as the window exports it, a line a link.
+// The JSON holds everything, audit rows included; the README describes it.
+// `auditRows`: whether the table and the CSV list an audit's rows or its summary
+// only (the history's many audits).
+QByteArray tableOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only = {},
+                       bool auditRows = true);
+QByteArray csvOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only = {},
+                     bool auditRows = true);
+QByteArray jsonOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only = {});
+
+} // namespace tolvera::cli
