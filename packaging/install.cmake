@@ -1,11 +1,16 @@
 # What `cmake --install` puts on a user's system, and the Debian package made of it
-# (cpack -G DEB, or scripts/package). Only the program is installed: no test, demo
+# (cpack -G DEB, or scripts/package). Only the programs are installed: no test, demo
 # or benchmark.
 include(GNUInstallDirs)
 
 set(TOLVERA_APP_ID org.tolvera.Tolvera) # the desktop file's name, as the window says
 
-install(TARGETS tolvera RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tolvera tolvera-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The daily run of tolvera-cli, a systemd user service and its timer; each user
+# enables it for themselves (see the README).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/tolvera-cli.service
+              ${CMAKE_CURRENT_LIST_DIR}/tolvera-cli.timer
+        DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TOLVERA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/${TOLVERA_APP_ID}.metainfo.xml.in
@@ -35,8 +40,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends computed from the program's libraries
 # The history's SQLite driver is a plugin Qt loads at run time: no library of the
-# program names it, so dpkg-shlibdeps cannot find it. Both lists end up in Depends.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6sql6-sqlite)
+# program names it, so dpkg-shlibdeps cannot find it. Nor can it see that every
+# caption is Chinese: without a CJK font they show as boxes. Both lists end up in
+# Depends.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -46,6 +46,9 @@ FigureView viewOf(FigureId id, const FigureValue *value) {
         view.text = value->picture ? QStringLiteral("有") : QStringLiteral("无");
     else
         view.text = trimControls(value->text);
+    view.textCame = value->hasText;
+    if (value->number && std::isfinite(*value->number))
+        view.number = value->number;
     view.cause = figureNote(*value);
     view.state =
         stateOf(value, picture ? value->picture.has_value() || value->hasText : value->hasText);
@@ -206,11 +209,10 @@ QJsonObject figureJson(const FigureView &view) {
     if (view.id == FigureId::Thumbnail)
         figure.insert(QStringLiteral("picture"), value && value->picture.has_value());
     else
-        figure.insert(QStringLiteral("text"), value && value->hasText
-                                                  ? QJsonValue(trimControls(value->text))
-                                                  : QJsonValue(QJsonValue::Null));
-    if (value && value->number && std::isfinite(*value->number))
-        figure.insert(QStringLiteral("number"), *value->number);
+        figure.insert(QStringLiteral("text"),
+                      view.textCame ? QJsonValue(view.text) : QJsonValue(QJsonValue::Null));
+    if (view.number)
+        figure.insert(QStringLiteral("number"), *view.number);
     if (!view.cause.isEmpty())
         figure.insert(QStringLiteral("cause"), view.cause);
     if (value && value->failure.failed()) {
@@ -318,6 +320,8 @@ std::vector<FigureView> figureViews(const RunRecord &run, std::optional<FigureId
             FigureView view;
             view.id = id;
             view.text = QString::number(run.weightlessLinkBacks);
+            view.textCame = true;
+            view.number = run.weightlessLinkBacks;
             view.state = FigureState::Real;
             views.push_back(view);
             continue;

@@ -29,6 +29,8 @@ struct FigureView {
     FigureId id = FigureId::None;
     const FigureValue *value = nullptr; // none for a figure that never came
     QString text;
+    bool textCame = false; // a text has come: else the figure has at most a cause
+    std::optional<double> number;
     QString cause;
     FigureState state = FigureState::Missing;
 };

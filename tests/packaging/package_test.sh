@@ -18,6 +18,11 @@ cmake --install "$build" --prefix "$work/prefix/usr" >/dev/null
 share=$work/prefix/usr/share
 desktop=$share/applications/org.tolvera.Tolvera.desktop
 [[ -x $work/prefix/usr/bin/tolvera ]] || fail "no program in bin/"
+[[ -x $work/prefix/usr/bin/tolvera-cli ]] || fail "no tolvera-cli in bin/"
+units=$work/prefix/usr/lib/systemd/user
+grep -qx 'ExecStart=tolvera-cli batch %h/.config/tolvera/sites.txt' \
+    "$units/tolvera-cli.service" || fail "the service does not run tolvera-cli's batch"
+grep -qx 'OnCalendar=daily' "$units/tolvera-cli.timer" || fail "the timer is not daily"
 for size in 16 32 48 64 128; do
     [[ -f $share/icons/hicolor/${size}x${size}/apps/org.tolvera.Tolvera.png ]] ||
         fail "no ${size}px icon"
@@ -35,7 +40,8 @@ debs=("$work"/deb/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "no single .deb"
 deb=${debs[0]}
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
-expected=$(printf '%s\n' ./usr/bin/tolvera \
+expected=$(printf '%s\n' ./usr/bin/tolvera ./usr/bin/tolvera-cli \
+    ./usr/lib/systemd/user/tolvera-cli.service ./usr/lib/systemd/user/tolvera-cli.timer \
     ./usr/share/applications/org.tolvera.Tolvera.desktop \
     ./usr/share/metainfo/org.tolvera.Tolvera.metainfo.xml \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/org.tolvera.Tolvera.png \
@@ -45,12 +51,16 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libqt6sql6-sqlite libcurl4 libjpeg62-turbo; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+[[ $depends == *"fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei"* ]] ||
+    fail "Depends lacks a CJK font: $depends"
 for field in Maintainer Section Description; do
     [[ -n $(dpkg-deb -f "$deb" "$field") ]] || fail "no $field"
 done
 
-# The unpacked program starts and shows its window, in a home of its own.
+# The unpacked programs start: the command line says its version, the window shows.
 dpkg-deb -x "$deb" "$work/root"
+"$work/root/usr/bin/tolvera-cli" --version | grep -q '^tolvera-cli ' ||
+    fail "the unpacked tolvera-cli does not start"
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config \

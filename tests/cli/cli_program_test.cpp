@@ -1,0 +1,232 @@
+// tolvera-cli as a user runs it: a process of its own against the simulated web,
+// read through its exit code, its output and its standard error.
+#include "cli_process.h"
+#include "history/history_store.h"
+#include "link_pages.h"
+#include "simulated_web.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace tolvera;
+using namespace tolvera::test;
+
+namespace {
+
+class CliProgram : public ::testing::Test {
+protected:
+    fakeweb::SimulatedWeb web;
+    QTemporaryDir home;
+    std::string site = web.siteAddress("shop.localhost");
+
+    CliRun run(QStringList arguments, const QByteArray &input = {}) {
+        return runCli(arguments << simulatedEndpoints(), home.path(), input);
+    }
+    QString storeFile() const { return home.filePath("store/history.sqlite"); }
+};
+
+QJsonObject figureOf(const QJsonObject &run, const QString &key) {
+    for (const QJsonValue &figure : run["figures"].toArray())
+        if (figure["key"].toString() == key)
+            return figure.toObject();
+    return {};
+}
+
+TEST_F(CliProgram, ExitCodesSayHowTheRunsWent) {
+    const QString s = QString::fromStdString(site);
+    // Every figure real.
+    const CliRun clean = run({"overview", s, "--no-history"});
+    EXPECT_EQ(clean.code, 0) << clean.err.toStdString();
+    EXPECT_TRUE(clean.err.isEmpty()) << "nothing but errors on standard error off a terminal";
+
+    // A page that came without its figure is doubtful, not failed.
+    web.server(EP_SOGOU).setFault([](fakeweb::Reply &reply) { reply.body = "<html></html>"; });
+    EXPECT_EQ(run({"overview", s, "--no-history"}).code, 0);
+
+    // A service that fails for sure: 1, and the table says which figure and why.
+    web.server(EP_YAHOO_SITEMAP).setFault([](fakeweb::Reply &reply) {
+        reply.status = 503;
+        reply.body = "<html>Service Unavailable</html>";
+    });
+    const CliRun failed = run({"overview", s, "--no-history"});
+    EXPECT_EQ(failed.code, 1);
+    const QString table = QString::fromUtf8(failed.out);
+    const qsizetype yahoo = table.indexOf("雅虎 收录数量");
+    ASSERT_GE(yahoo, 0) << failed.out.toStdString();
+    EXPECT_TRUE(table.mid(yahoo, table.indexOf('\n', yahoo) - yahoo).contains("503"));
+
+    // An output that cannot be written wins over failed figures.
+    const CliRun unwritten =
+        run({"overview", s, "--no-history", "-o", home.filePath("no/dir.txt")});
+    EXPECT_EQ(unwritten.code, 3);
+    EXPECT_TRUE(unwritten.err.contains("no/dir.txt")) << unwritten.err.toStdString();
+
+    // So does a history store that cannot be written: its folder is a file.
+    QFile blocker(home.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CliRun unrecorded = run({"overview", s, "--store", home.filePath("blocker/h.sqlite")});
+    EXPECT_EQ(unrecorded.code, 3);
+    EXPECT_FALSE(unrecorded.out.isEmpty()) << "the figures are printed all the same";
+
+    // Usage errors: one line naming the mistake, then the usage.
+    for (const QStringList &wrong :
+         {QStringList{"overveiw", s}, QStringList{"overview", s, "--colour"},
+          QStringList{"keyword", s}, QStringList{"batch", home.filePath("none.txt")}}) {
+        const CliRun usage = run(wrong);
+        EXPECT_EQ(usage.code, 2) << wrong.join(' ').toStdString();
+        EXPECT_TRUE(usage.out.isEmpty());
+        EXPECT_TRUE(usage.err.startsWith("tolvera-cli: "));
+        EXPECT_TRUE(usage.err.contains("用法")) << usage.err.toStdString();
+    }
+    const CliRun badEndpoint =
+        runCli({"overview", s, "--endpoint", "EP_BAIDU=gopher://x"}, home.path());
+    EXPECT_EQ(badEndpoint.code, 2);
+    EXPECT_TRUE(badEndpoint.err.section('\n', 0, 0).contains("gopher://x"));
+}
+
+TEST_F(CliProgram, TheJsonReadsBackWithEveryFigureAndRow) {
+    const std::vector<std::string> friends = fakeweb::installLinkAudit(
+        web, "audited.localhost", {fakeweb::numberedFriend(1), fakeweb::numberedFriend(2)});
+    const QString audited = QString::fromStdString(web.siteAddress("audited.localhost"));
+    web.rankSite("茶叶", site, 7, 0);
+    const QByteArray list = "\xEF\xBB\xBF" + QByteArray::fromStdString(site) + "\t茶叶\n";
+    const CliRun batch = run({"batch", "-", "--format", "json", "--no-history"}, list);
+    ASSERT_EQ(batch.code, 0) << batch.err.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(batch.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray runs = document["runs"].toArray();
+    ASSERT_EQ(runs.size(), 2);
+    const QJsonObject overview = runs[0].toObject();
+    EXPECT_EQ(overview["kind"], "overview");
+    EXPECT_EQ(overview["site"].toString().toStdString(), site);
+    EXPECT_EQ(overview["end"], "ended");
+    EXPECT_FALSE(overview["started"].toString().isEmpty());
+    const QJsonObject baidu = figureOf(overview, "CQ_BAIDU_SITE");
+    EXPECT_EQ(baidu["caption"], "百度 收录数量");
+    EXPECT_EQ(baidu["state"], "real");
+    EXPECT_EQ(baidu["number"].toDouble(), baidu["text"].toString().toDouble());
+    EXPECT_TRUE(baidu["address"].toString().startsWith("http://127.0.0.1:"));
+    EXPECT_EQ(figureOf(overview, "thumbnail")["picture"], true);
+    EXPECT_TRUE(figureOf(overview, "title")["text"].toString().contains("首页"));
+    const QJsonObject keyword = runs[1].toObject();
+    EXPECT_EQ(keyword["kind"], "keyword");
+    EXPECT_EQ(keyword["keyword"], "茶叶");
+    EXPECT_EQ(figureOf(keyword, "baidu_position")["number"].toDouble(), 7);
+
+    const CliRun audit = run({"audit", audited, "--format", "json", "--no-history"});
+    ASSERT_EQ(audit.code, 0) << audit.err.toStdString();
+    const QJsonObject auditRun = QJsonDocument::fromJson(audit.out)["runs"][0].toObject();
+    EXPECT_EQ(auditRun["kind"], "audit");
+    const QJsonArray rows = auditRun["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]["cells"]["host"]["text"].toString().toStdString(), friends[0]);
+    for (const char *cell : {"google_count", "pagerank", "baidu_count", "baidu_snapshot",
+                             "link_count", "link_back", "weight"})
+        EXPECT_TRUE(rows[1]["cells"][cell].isObject()) << cell;
+    EXPECT_EQ(figureOf(auditRun, "links")["number"].toDouble(), 2);
+    EXPECT_TRUE(figureOf(auditRun, "weightless_link_backs")["text"].isString());
+}
+
+TEST_F(CliProgram, AnAuditWhoseHomePageFailsSaysWhy) {
+    const CliRun audit = runCli(
+        {"audit", "nowhere.invalid", "--no-history", "--endpoint", "EP_BAIDU=http://127.0.0.1:9"},
+        home.path());
+    EXPECT_EQ(audit.code, 1);
+    const QString table = QString::fromUtf8(audit.out);
+    EXPECT_TRUE(table.contains("共计链接")) << table.toStdString();
+}
+
+TEST_F(CliProgram, TheProgressBarIsForATerminalOnly) {
+    const QString s = QString::fromStdString(site);
+    const CliRun onTerminal =
+        runCli(QStringList{"overview", s, "--no-history"} << simulatedEndpoints(), home.path(), {},
+               StandardError::Terminal);
+    EXPECT_EQ(onTerminal.code, 0);
+    EXPECT_TRUE(onTerminal.err.contains("项")) << onTerminal.err.toStdString();
+    EXPECT_TRUE(onTerminal.err.contains('\r'));
+    EXPECT_FALSE(onTerminal.out.contains("项]")) << "the bar stays off the output";
+
+    const CliRun quiet =
+        runCli(QStringList{"overview", s, "--no-history", "--quiet"} << simulatedEndpoints(),
+               home.path(), {}, StandardError::Terminal);
+    EXPECT_EQ(quiet.code, 0);
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+
+    const CliRun onPipe = run({"overview", s, "--no-history"});
+    EXPECT_EQ(onPipe.code, 0);
+    EXPECT_TRUE(onPipe.err.isEmpty()) << onPipe.err.toStdString();
+}
+
+TEST_F(CliProgram, CtrlCStopsTheRunsWritesWhatCameAndRecordsThemAsStopped) {
+    // The thumbnails never come: the first site cannot end by itself.
+    web.server(EP_THUMBNAIL).hold("");
+    const QByteArray list = QByteArray::fromStdString(site) + "\nsecond.localhost\n";
+    CliProcess cli(
+        QStringList{"batch", "-", "--jobs", "1", "--format", "json", "--store", storeFile()}
+            << simulatedEndpoints(),
+        home.path(), list);
+    // Mid-run: the counts have been asked for, the thumbnail is being waited for.
+    ASSERT_TRUE(waitUntil([this] {
+        return !web.server(EP_THUMBNAIL).requests().empty() &&
+               !web.server(EP_BAIDU).requests().empty();
+    })) << cli.finish(std::chrono::seconds(1)).err.toStdString();
+    cli.signal(SIGINT);
+    const CliRun stopped = cli.finish();
+    web.server(EP_THUMBNAIL).release("");
+    EXPECT_EQ(stopped.code, 130) << stopped.err.toStdString();
+    const QJsonArray runs = QJsonDocument::fromJson(stopped.out)["runs"].toArray();
+    ASSERT_EQ(runs.size(), 1) << "the second site never started";
+    EXPECT_EQ(runs[0]["end"], "stopped");
+    EXPECT_EQ(figureOf(runs[0].toObject(), "thumbnail")["picture"], false);
+
+    const HistoryStore store(storeFile());
+    ASSERT_TRUE(store.isOpen()) << store.error().toStdString();
+    const std::vector<StoredRun> kept = store.runsOf(QString::fromStdString(site));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].record.end, RunEnd::Stopped);
+    EXPECT_TRUE(store.runsOf("second.localhost").empty());
+}
+
+TEST_F(CliProgram, HistoryShowsWhatTheRunsRecorded) {
+    const QString s = QString::fromStdString(site);
+    ASSERT_EQ(run({"overview", s, "--store", storeFile()}).code, 0);
+    web.shiftBaiduCounts(1000);
+    ASSERT_EQ(run({"overview", s, "--store", storeFile()}).code, 0);
+
+    const CliRun series = runCli(
+        {"history", s, "--figure", "CQ_BAIDU_SITE", "--format", "csv", "--store", storeFile()},
+        home.path());
+    ASSERT_EQ(series.code, 0) << series.err.toStdString();
+    const QStringList lines = QString::fromUtf8(series.out).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << series.out.toStdString(); // the header and two runs
+    const qint64 newer = lines[1].section(',', 4, 4).toLongLong();
+    const qint64 older = lines[2].section(',', 4, 4).toLongLong();
+    EXPECT_EQ(newer - older, 1000);
+
+    const CliRun none =
+        runCli({"history", "elsewhere.example.com", "--store", storeFile()}, home.path());
+    EXPECT_EQ(none.code, 0);
+    EXPECT_TRUE(none.out.contains("还没有历史记录"));
+    const CliRun since =
+        runCli({"history", s, "--since", "2999-01-01", "--format", "json", "--store", storeFile()},
+               home.path());
+    EXPECT_TRUE(QJsonDocument::fromJson(since.out)["runs"].toArray().isEmpty());
+}
+
+} // namespace
+
+// QProcess wants an application object; the tests need no event loop of it.
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
