@@ -19,6 +19,9 @@
 //       answers "site NAME:PORT"
 //   link-back ADDRESS  the slice's friends link back to the audited site there from
 //       now on (before, none does); answers "linked"
+//   rank KEYWORD SITE BAIDU GOOGLE  puts the site at those positions of the engines'
+//       results for the keyword (UTF-8, no blank; 0: not among the first 100);
+//       answers "ranked"
 //
 // More options, for any of the above:
 //   --latency MS           every site's answers wait this long (100)
@@ -142,6 +145,13 @@ int main(int argc, char **argv) {
         } else if (command == "link-back" && slice) {
             slice->linkBackTo(address);
             answer("linked");
+        } else if (command == "rank" && web) {
+            // words: KEYWORD (in `address`) SITE (in `slices`) BAIDU GOOGLE
+            int baidu = 0;
+            int google = 0;
+            words >> baidu >> google;
+            web->rankSite(address, slices, baidu, google);
+            answer("ranked");
         }
     }
     return 0;
