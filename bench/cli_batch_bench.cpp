@@ -1,0 +1,101 @@
+// tolvera-cli over a batch of 50 sites, 4 at a time, against the simulated web in
+// a process of its own answering every request after 100 ms. A site run's longest
+// chain of requests takes about 500 ms there, so the batch cannot take less than
+// ceil(50 / 4) x 500 ms; the figure is the wall time over that (target <= 1.2).
+// One warm-up, then five batches: the median and the worst.
+#include "simweb_process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSites = 50;
+constexpr int kJobs = 4;
+constexpr int kLatencyMs = 100;
+constexpr int kRuns = 5;
+constexpr double kSiteChainMs = 500;
+constexpr double kCriticalPathMs = ((kSites + kJobs - 1) / kJobs) * kSiteChainMs;
+
+QStringList simulatedEndpoints() {
+    QStringList arguments;
+    for (int i = 0; i < tolvera::kEndpointCount; ++i) {
+        const auto which = static_cast<tolvera::Endpoint>(i);
+        if (tolvera::endpoint(which).startsWith("http"))
+            arguments << "--endpoint"
+                      << tolvera::endpointName(which) + "=" + tolvera::endpoint(which);
+    }
+    return arguments;
+}
+
+// The batch's wall time in ms, or a negative number when it did not end well.
+double oneBatch(const QString &list, const QStringList &endpoints) {
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer wall;
+    wall.start();
+    cli.start(TOLVERA_CLI, QStringList{"batch", list, "--jobs", QString::number(kJobs),
+                                       "--no-history", "--quiet", "--format", "csv"}
+                               << endpoints);
+    cli.closeWriteChannel();
+    while (cli.state() != QProcess::NotRunning) {
+        cli.waitForFinished(100);
+        cli.readAllStandardOutput(); // the CSV: read, not kept
+    }
+    const double ms = double(wall.nsecsElapsed()) / 1e6;
+    return cli.exitStatus() == QProcess::NormalExit && cli.exitCode() <= 1 ? ms : -ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QProcess server;
+    const QString site = fakeweb::startSimulatedWebProcess(
+        server, QStringLiteral(SIMWEB_SERVER),
+        {"--latency", QString::number(kLatencyMs), "--friends", "1"});
+    if (site.isEmpty()) {
+        std::printf("the simulated web did not start\n");
+        return 1;
+    }
+    // The simulated web stands for servers elsewhere, which take no processor here.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(server.processId()), 10);
+    const QString port = site.section(':', -1);
+    QTemporaryDir dir;
+    QFile list(dir.filePath("sites.txt"));
+    if (!list.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 1; i <= kSites; ++i)
+        list.write(QStringLiteral("site%1.localhost:%2\n").arg(i).arg(port).toUtf8());
+    list.close();
+    const QStringList endpoints = simulatedEndpoints();
+
+    oneBatch(list.fileName(), endpoints); // warm-up
+    std::vector<double> samples;
+    for (int i = 0; i < kRuns; ++i) {
+        const double ms = oneBatch(list.fileName(), endpoints);
+        if (ms < 0) {
+            std::printf("a batch failed\n");
+            return 1;
+        }
+        samples.push_back(ms);
+    }
+    std::sort(samples.begin(), samples.end());
+    const double median = samples[samples.size() / 2];
+    std::printf("tolvera-cli batch: %d sites, %d at a time, %d ms a request, %d batches\n", kSites,
+                kJobs, kLatencyMs, kRuns);
+    std::printf("wall: median %.0f ms, worst %.0f ms; critical path %.0f ms; median ratio %.3f, "
+                "worst ratio %.3f (target <= 1.2)\n",
+                median, samples.back(), kCriticalPathMs, median / kCriticalPathMs,
+                samples.back() / kCriticalPathMs);
+    server.closeWriteChannel();
+    server.waitForFinished(5000);
+    return 0;
+}
