@@ -55,70 +55,71 @@ FigureView viewOf(FigureId id, const FigureValue *value) {
     return view;
 }
 
-QString kindCaption(const RunRecord &run) {
-    switch (run.kind) {
-    case RunKind::Site:
-        return QStringLiteral("网站概况");
-    case RunKind::Keyword:
-        return QStringLiteral("关键字排名（%1）").arg(run.keyword);
-    case RunKind::Audit:
-        return QStringLiteral("友情链接");
-    }
-    return {};
+// The words for a run's kind, its end and a figure's state: a stable key for the
+// JSON, and the caption the table shows (the window's own words where it has them).
+struct KindWords {
+    RunKind kind;
+    const char *key;
+    const char16_t *caption;
+};
+constexpr KindWords kKinds[] = {
+    {RunKind::Site, "overview", u"收录查询"},
+    {RunKind::Keyword, "keyword", u"关键字排名"},
+    {RunKind::Audit, "audit", u"友情链接"},
+};
+
+struct EndWords {
+    RunEnd end;
+    const char *key;
+    const char16_t *caption;
+};
+constexpr EndWords kEnds[] = {
+    {RunEnd::Running, "running", u"未完成"},
+    {RunEnd::Ended, "ended", u"完成"},
+    {RunEnd::Stopped, "stopped", u"已停止"},
+    {RunEnd::Superseded, "superseded", u"被取代"},
+};
+
+struct StateWords {
+    FigureState state;
+    const char *key;
+};
+constexpr StateWords kStates[] = {
+    {FigureState::Real, "real"},
+    {FigureState::Doubtful, "doubtful"},
+    {FigureState::Failed, "failed"},
+    {FigureState::Missing, "missing"},
+};
+
+template <typename Words, std::size_t N, typename Value>
+const Words &wordsFor(const Words (&table)[N], Value Words::*field, Value value) {
+    for (const Words &words : table)
+        if (words.*field == value)
+            return words;
+    return table[0];
 }
 
 QString kindKey(RunKind kind) {
-    switch (kind) {
-    case RunKind::Site:
-        return QStringLiteral("overview");
-    case RunKind::Keyword:
-        return QStringLiteral("keyword");
-    case RunKind::Audit:
-        return QStringLiteral("audit");
-    }
-    return {};
+    return QLatin1String(wordsFor(kKinds, &KindWords::kind, kind).key);
 }
 
-QString endCaption(RunEnd end) {
-    switch (end) {
-    case RunEnd::Running:
-        return QStringLiteral("未完成");
-    case RunEnd::Ended:
-        return QStringLiteral("完成");
-    case RunEnd::Stopped:
-        return QStringLiteral("已停止");
-    case RunEnd::Superseded:
-        return QStringLiteral("被取代");
-    }
-    return {};
+QString kindCaption(const RunRecord &run) {
+    const QString caption =
+        QString::fromUtf16(wordsFor(kKinds, &KindWords::kind, run.kind).caption);
+    return run.kind == RunKind::Keyword ? caption + QStringLiteral("（%1）").arg(run.keyword)
+                                        : caption;
 }
 
 QString endKey(RunEnd end) {
-    switch (end) {
-    case RunEnd::Running:
-        return QStringLiteral("running");
-    case RunEnd::Ended:
-        return QStringLiteral("ended");
-    case RunEnd::Stopped:
-        return QStringLiteral("stopped");
-    case RunEnd::Superseded:
-        return QStringLiteral("superseded");
-    }
-    return {};
+    return QLatin1String(wordsFor(kEnds, &EndWords::end, end).key);
+}
+
+QString endCaption(RunEnd end) {
+    return QString::fromUtf16(wordsFor(kEnds, &EndWords::end, end).caption);
 }
 
 QString stateKey(FigureState state) {
-    switch (state) {
-    case FigureState::Real:
-        return QStringLiteral("real");
-    case FigureState::Doubtful:
-        return QStringLiteral("doubtful");
-    case FigureState::Failed:
-        return QStringLiteral("failed");
-    case FigureState::Missing:
-        return QStringLiteral("missing");
-    }
-    return {};
+    return QLatin1String(wordsFor(kStates, &StateWords::state, state).key);
 }
 
 QString localTime(const QDateTime &at) {

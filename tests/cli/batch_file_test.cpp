@@ -62,6 +62,10 @@ TEST(BatchFile, AFileThatCannotBeReadIsAMistakeNamingIt) {
     const QString missing = dir.filePath("no-such-list.txt");
     EXPECT_TRUE(readBatch(missing).mistake.contains(missing));
     EXPECT_TRUE(readBatch(dir.path()).mistake.contains(dir.path())); // a folder
+}
+
+TEST(BatchFile, AFileWeMayNotReadIsAMistakeNamingIt) {
+    QTemporaryDir dir;
     const QString locked = dir.filePath("locked.txt");
     QFile file(locked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
