@@ -205,17 +205,17 @@ int Session::run(std::vector<JobPlan> plans) {
     if (progressLine_)
         progressLine_->clear();
 
-    bool complete = true;
-    Runs all;
+    // What arrived is written and recorded, interrupted or not.
     const std::vector<SiteRuns> sites = queue_->results();
-    for (const SiteRuns &site : sites)
-        all.insert(all.end(), site.runs.begin(), site.runs.end());
     const bool written = writeOutput(formatted(request_, sites, {}, true), request_.output);
-    complete = historyWritten();
+    const bool recorded = historyWritten();
     if (queue_->wasInterrupted())
         return signalNumber == SIGTERM ? 128 + SIGTERM : kInterrupted;
-    if (!written || !complete)
+    if (!written || !recorded)
         return kNotWritten;
+    Runs all;
+    for (const SiteRuns &site : sites)
+        all.insert(all.end(), site.runs.begin(), site.runs.end());
     return anyFigureFailed(all) ? kSomeFailed : kAllReal;
 }
 
