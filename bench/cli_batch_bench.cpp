@@ -24,17 +24,6 @@ constexpr int kRuns = 5;
 constexpr double kSiteChainMs = 500;
 constexpr double kCriticalPathMs = ((kSites + kJobs - 1) / kJobs) * kSiteChainMs;
 
-QStringList simulatedEndpoints() {
-    QStringList arguments;
-    for (int i = 0; i < tolvera::kEndpointCount; ++i) {
-        const auto which = static_cast<tolvera::Endpoint>(i);
-        if (tolvera::endpoint(which).startsWith("http"))
-            arguments << "--endpoint"
-                      << tolvera::endpointName(which) + "=" + tolvera::endpoint(which);
-    }
-    return arguments;
-}
-
 // The batch's wall time in ms, or a negative number when it did not end well.
 double oneBatch(const QString &list, const QStringList &endpoints) {
     QProcess cli;
@@ -75,7 +64,7 @@ int main(int argc, char **argv) {
     for (int i = 1; i <= kSites; ++i)
         list.write(QStringLiteral("site%1.localhost:%2\n").arg(i).arg(port).toUtf8());
     list.close();
-    const QStringList endpoints = simulatedEndpoints();
+    const QStringList endpoints = fakeweb::endpointArguments();
 
     oneBatch(list.fileName(), endpoints); // warm-up
     std::vector<double> samples;

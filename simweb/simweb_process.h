@@ -31,4 +31,17 @@ inline QString startSimulatedWebProcess(QProcess &server, const QString &program
     return {};
 }
 
+// Every endpoint of this process that asks over http (those the simulated web
+// serves) as tolvera-cli's arguments: "--endpoint EP_BAIDU=http://127.0.0.1:PORT" ...
+inline QStringList endpointArguments() {
+    QStringList arguments;
+    for (int i = 0; i < tolvera::kEndpointCount; ++i) {
+        const auto which = static_cast<tolvera::Endpoint>(i);
+        if (tolvera::endpoint(which).startsWith(QLatin1String("http")))
+            arguments << QStringLiteral("--endpoint")
+                      << tolvera::endpointName(which) + QLatin1Char('=') + tolvera::endpoint(which);
+    }
+    return arguments;
+}
+
 } // namespace fakeweb

@@ -12,7 +12,6 @@
 #include "history/history_store.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
@@ -30,7 +29,7 @@ namespace {
 // patience with another writer, so that a run held up by the window is still written.
 constexpr std::chrono::seconds kHistoryPatience{10};
 constexpr std::chrono::seconds kHistoryFlushLimit{15};
-// How often the progress bar is drawn again at most.
+// How often the progress bar is drawn.
 constexpr int kProgressEveryMs = 100;
 
 void say(FILE *stream, const QString &text) {
@@ -81,14 +80,6 @@ QByteArray formatted(const Request &request, const std::vector<SiteRuns> &sites,
     return {};
 }
 
-std::optional<FigureId> figureOfKey(const QString &key) {
-    for (const FigureScope scope :
-         {FigureScope::Site, FigureScope::Keyword, FigureScope::AuditSummary})
-        if (const std::optional<FigureId> figure = figureByKey(scope, key))
-            return figure;
-    return std::nullopt;
-}
-
 QString storeFile(const Request &request) {
     return request.store.isEmpty() ? historyFile() : request.store;
 }
@@ -101,8 +92,7 @@ int showHistory(const Request &request) {
     }
     if (!store.movedAside().isEmpty())
         complain(store.error());
-    const std::optional<FigureId> only =
-        request.figure.isEmpty() ? std::nullopt : figureOfKey(request.figure);
+    const std::optional<FigureId> only = request.figure;
     std::vector<SiteRuns> sites;
     for (StoredRun &stored : store.runsOf(request.sites.front())) {
         const RunRecord &run = stored.record;
@@ -170,7 +160,6 @@ private:
     int recorded_ = 0;
     std::optional<ProgressLine> progressLine_;
     std::unique_ptr<SiteQueue> queue_;
-    QElapsedTimer sinceDrawn_;
 };
 
 int Session::run(std::vector<JobPlan> plans) {
@@ -188,18 +177,22 @@ int Session::run(std::vector<JobPlan> plans) {
     queue_ = std::make_unique<SiteQueue>(
         std::move(plans), request_.jobs,
         [this](std::shared_ptr<const RunRecord> run) { recordRun(std::move(run)); },
-        [this] { drawProgress(); }, [&loop] { loop.quit(); });
+        [&loop] { loop.quit(); });
     int signalNumber = 0;
     const InterruptWatch interrupts([this, &signalNumber](int signal) {
         signalNumber = signal;
         queue_->interrupt();
     });
-    QTimer progressTimer; // a bar that moves even while nothing arrives
+    // Deliveries come by the hundred: the bar is drawn on a timer, not per delivery.
+    QTimer progressTimer;
     if (progressLine_) {
         QObject::connect(&progressTimer, &QTimer::timeout, [this] { drawProgress(); });
         progressTimer.start(kProgressEveryMs);
     }
-    QTimer::singleShot(0, [this] { queue_->start(); });
+    QTimer::singleShot(0, [this] {
+        queue_->start();
+        drawProgress(); // at once: a person sees the bar before its first tick
+    });
     loop.exec();
     progressTimer.stop();
     if (progressLine_)
@@ -240,9 +233,6 @@ bool Session::historyWritten() {
 void Session::drawProgress() {
     if (!progressLine_)
         return;
-    if (sinceDrawn_.isValid() && sinceDrawn_.elapsed() < kProgressEveryMs / 2)
-        return; // deliveries come by the hundred: the bar is drawn a few times a second
-    sinceDrawn_.start();
     const FiguresDone done = queue_->progress();
     progressLine_->draw(done.done, done.all, queue_->startedSites(), queue_->sites(),
                         queue_->newestSite());

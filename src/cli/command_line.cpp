@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include "fetch/text.h"
-#include "records/figure_id.h"
 
 #include <QUrl>
 #include <array>
@@ -99,12 +98,14 @@ std::optional<QString> endpointAddress(const QString &text) {
     return address;
 }
 
-bool knownFigureKey(const QString &key) {
+// A figure of a run by its key: the site's, the keyword's, then the audit summary's
+// (keys are unique within a scope only; a row's cells have no history of their own).
+std::optional<FigureId> runFigureByKey(const QString &key) {
     for (const FigureScope scope :
          {FigureScope::Site, FigureScope::Keyword, FigureScope::AuditSummary})
-        if (figureByKey(scope, key))
-            return true;
-    return false;
+        if (const std::optional<FigureId> figure = figureByKey(scope, key))
+            return figure;
+    return std::nullopt;
 }
 
 class Reader {
@@ -232,11 +233,11 @@ std::optional<QString> Reader::takeOption(const OptionInfo &option, const QStrin
                 .arg(quoted(value));
         request_.jobs = jobs;
     } else if (name == QLatin1String("--figure")) {
-        if (!knownFigureKey(value))
+        request_.figure = runFigureByKey(value);
+        if (!request_.figure)
             return QStringLiteral("未知的项目键 %1（例如 CQ_BAIDU_SITE、title、pagerank、"
                                   "baidu_position）")
                 .arg(quoted(value));
-        request_.figure = value;
     } else if (name == QLatin1String("--since")) {
         const QDate date = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
         if (!date.isValid())

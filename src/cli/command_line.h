@@ -1,6 +1,7 @@
 #pragma once
 
 #include "queries/endpoints.h"
+#include "records/figure_id.h"
 
 #include <QDate>
 #include <QString>
@@ -22,11 +23,11 @@ inline constexpr int kMostJobs = 16;
 // What the command line asks for, checked: every field is usable as it stands.
 struct Request {
     Command command = Command::Overview;
-    QStringList sites;       // overview: one or more; keyword, audit, history: one
-    QString keyword;         // keyword
-    QString batchFile;       // batch: a path, or "-" for standard input
-    int jobs = kDefaultJobs; // batch, overview: sites asked about at once
-    QString figure;          // history --figure: a stable key, as given
+    QStringList sites;              // overview: one or more; keyword, audit, history: one
+    QString keyword;                // keyword
+    QString batchFile;              // batch: a path, or "-" for standard input
+    int jobs = kDefaultJobs;        // batch, overview: sites asked about at once
+    std::optional<FigureId> figure; // history --figure, found by its stable key
     std::optional<QDate> since;
     Format format = Format::Table;
     QString output; // empty: standard output

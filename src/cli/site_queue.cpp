@@ -5,9 +5,8 @@
 namespace tolvera::cli {
 
 SiteQueue::SiteQueue(std::vector<JobPlan> plans, int atOnce, SiteJob::Finished finished,
-                     std::function<void()> changed, std::function<void()> done)
+                     std::function<void()> done)
     : atOnce_(std::max(atOnce, 1))
-    , changed_(std::move(changed))
     , done_(std::move(done)) {
     for (JobPlan &plan : plans)
         jobs_.push_back(
@@ -37,8 +36,6 @@ void SiteQueue::interrupt() {
 
 void SiteQueue::jobChanged() {
     startWaiting();
-    if (changed_)
-        changed_();
     const bool allOver = std::all_of(jobs_.begin(), jobs_.begin() + started_,
                                      [](const auto &job) { return job->isDone(); });
     if (allOver && (interrupted_ || started_ == sites()) && !doneSaid_) {

@@ -13,11 +13,10 @@ namespace tolvera::cli {
 // before it has ended, in the order given. On the event loop's thread.
 class SiteQueue {
 public:
-    // `finished` hears every run once it is over (to record it); `changed` that the
-    // progress moved; `done` once, when every site is over or the queue was
-    // interrupted and its running sites have handed their runs on.
+    // `finished` hears every run once it is over (to record it); `done` once, when every site is
+    // over or the queue was interrupted and its running sites have handed their runs on.
     SiteQueue(std::vector<JobPlan> plans, int atOnce, SiteJob::Finished finished,
-              std::function<void()> changed, std::function<void()> done);
+              std::function<void()> done);
 
     void start();
     // Ctrl+C: the running sites stop now, as stopped; the waiting ones never start.
@@ -39,7 +38,6 @@ private:
 
     std::vector<std::unique_ptr<SiteJob>> jobs_;
     int atOnce_;
-    std::function<void()> changed_;
     std::function<void()> done_;
     int started_ = 0;
     bool interrupted_ = false;

@@ -27,7 +27,7 @@ protected:
     std::string site = web.siteAddress("shop.localhost");
 
     CliRun run(QStringList arguments, const QByteArray &input = {}) {
-        return runCli(arguments << simulatedEndpoints(), home.path(), input);
+        return runCli(arguments << fakeweb::endpointArguments(), home.path(), input);
     }
     QString storeFile() const { return home.filePath("store/history.sqlite"); }
 };
@@ -137,27 +137,29 @@ TEST_F(CliProgram, TheJsonReadsBackWithEveryFigureAndRow) {
 }
 
 TEST_F(CliProgram, AnAuditWhoseHomePageFailsSaysWhy) {
-    const CliRun audit = runCli(
-        {"audit", "nowhere.invalid", "--no-history", "--endpoint", "EP_BAIDU=http://127.0.0.1:9"},
-        home.path());
+    // Nothing listens on the loopback's discard port: the home page is refused.
+    const CliRun audit = run({"audit", "127.0.0.1:9", "--no-history"});
     EXPECT_EQ(audit.code, 1);
     const QString table = QString::fromUtf8(audit.out);
-    EXPECT_TRUE(table.contains("共计链接")) << table.toStdString();
+    const qsizetype links = table.indexOf("共计链接");
+    ASSERT_GE(links, 0) << table.toStdString();
+    const QString line = table.mid(links, table.indexOf('\n', links) - links);
+    EXPECT_TRUE(line.contains("无法连接服务器")) << line.toStdString();
 }
 
 TEST_F(CliProgram, TheProgressBarIsForATerminalOnly) {
     const QString s = QString::fromStdString(site);
     const CliRun onTerminal =
-        runCli(QStringList{"overview", s, "--no-history"} << simulatedEndpoints(), home.path(), {},
-               StandardError::Terminal);
+        runCli(QStringList{"overview", s, "--no-history"} << fakeweb::endpointArguments(),
+               home.path(), {}, StandardError::Terminal);
     EXPECT_EQ(onTerminal.code, 0);
     EXPECT_TRUE(onTerminal.err.contains("项")) << onTerminal.err.toStdString();
     EXPECT_TRUE(onTerminal.err.contains('\r'));
     EXPECT_FALSE(onTerminal.out.contains("项]")) << "the bar stays off the output";
 
-    const CliRun quiet =
-        runCli(QStringList{"overview", s, "--no-history", "--quiet"} << simulatedEndpoints(),
-               home.path(), {}, StandardError::Terminal);
+    const CliRun quiet = runCli(QStringList{"overview", s, "--no-history", "--quiet"}
+                                    << fakeweb::endpointArguments(),
+                                home.path(), {}, StandardError::Terminal);
     EXPECT_EQ(quiet.code, 0);
     EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
 
@@ -172,7 +174,7 @@ TEST_F(CliProgram, CtrlCStopsTheRunsWritesWhatCameAndRecordsThemAsStopped) {
     const QByteArray list = QByteArray::fromStdString(site) + "\nsecond.localhost\n";
     CliProcess cli(
         QStringList{"batch", "-", "--jobs", "1", "--format", "json", "--store", storeFile()}
-            << simulatedEndpoints(),
+            << fakeweb::endpointArguments(),
         home.path(), list);
     // Mid-run: the counts have been asked for, the thumbnail is being waited for.
     ASSERT_TRUE(waitUntil([this] {

@@ -40,7 +40,7 @@ TEST(CommandLine, ReadsEachCommandWithItsOptionsAnywhere) {
     const Parsed history = parse({"history", "shop.example.com", "--figure", "CQ_BAIDU_SITE",
                                   "--since", "2026-11-01", "--store", "/tmp/h.sqlite"});
     ASSERT_EQ(history.what, Parsed::What::Run);
-    EXPECT_EQ(history.request.figure, "CQ_BAIDU_SITE");
+    EXPECT_EQ(history.request.figure, figureOf(CQ_BAIDU_SITE));
     EXPECT_EQ(history.request.since, QDate(2026, 11, 1));
     EXPECT_EQ(history.request.store, "/tmp/h.sqlite");
 

@@ -50,7 +50,7 @@ private slots:
 
         const test::CliRun cli = test::runCli(QStringList{"overview", QString::fromStdString(site),
                                                           "--format", "json", "--no-history"}
-                                                  << test::simulatedEndpoints(),
+                                                  << fakeweb::endpointArguments(),
                                               cliHome.path());
         QCOMPARE(cli.code, 1); // Yahoo's counts failed
         const QJsonArray figures = QJsonDocument::fromJson(cli.out)["runs"][0]["figures"].toArray();
@@ -89,7 +89,7 @@ private slots:
         test::CliProcess cli(QStringList{"overview"} << cliSites << "--jobs"
                                                      << "1"
                                                      << "--store" << store
-                                                     << test::simulatedEndpoints(),
+                                                     << fakeweb::endpointArguments(),
                              cliHome.path());
         runSite(windowSite);
         const test::CliRun done = cli.finish();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "queries/endpoints.h"
+#include "simweb_process.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,18 +27,6 @@ struct CliRun {
 };
 
 enum class StandardError { Pipe, Terminal };
-
-// Every endpoint of this process (pointed at the simulated web) for the program's
-// command line.
-inline QStringList simulatedEndpoints() {
-    QStringList arguments;
-    for (int i = 0; i < kEndpointCount; ++i) {
-        const auto which = static_cast<Endpoint>(i);
-        if (endpoint(which).startsWith("http"))
-            arguments << "--endpoint" << endpointName(which) + "=" + endpoint(which);
-    }
-    return arguments;
-}
 
 // Polls the condition until it holds or the deadline passes.
 inline bool waitUntil(const std::function<bool()> &condition,
