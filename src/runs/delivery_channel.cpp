@@ -10,11 +10,14 @@ bool DeliveryChannel::post(Delivery delivery) {
     if (closed_.load(std::memory_order_acquire))
         return false;
     auto *posted = new Posted(std::move(delivery));
-    posted->next = newest_.load(std::memory_order_relaxed);
-    while (!newest_.compare_exchange_weak(posted->next, posted, std::memory_order_release,
-                                          std::memory_order_relaxed)) {
-    }
-    if (posted->next)
+    // Once published the post belongs to the receiver's thread, which may take and
+    // free it at once: what was before it is kept here, not read back from it.
+    Posted *before = newest_.load(std::memory_order_relaxed);
+    do {
+        posted->next = before;
+    } while (!newest_.compare_exchange_weak(before, posted, std::memory_order_release,
+                                            std::memory_order_relaxed));
+    if (before)
         return true; // the hand-over queued for the list takes this one along
     const std::lock_guard guard(lock_);
     DeliveryReceiver *receiver = receiver_;
