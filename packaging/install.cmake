@@ -4,6 +4,10 @@
 include(GNUInstallDirs)
 
 set(TOLVERA_APP_ID org.tolvera.Tolvera) # the desktop file's name, as the window says
+# The day this version was released: the metainfo's release and the manual pages'
+# date. The changelog's newest entry is dated the same day (the package test holds
+# them together).
+set(TOLVERA_RELEASE_DATE 2026-12-12)
 
 install(TARGETS tolvera tolvera-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The daily run of tolvera-cli, a systemd user service and its timer; each user
@@ -26,16 +30,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/src/assets/art/icon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${TOLVERA_APP_ID}.svg)
 
+include(${CMAKE_CURRENT_LIST_DIR}/documents.cmake)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvera)
 set(CPACK_PACKAGE_VENDOR "Tolvera")
 set(CPACK_PACKAGE_CONTACT "Tolvera maintainers <maintainers@tolvera.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "webmaster tool: a site's index, back links and rankings")
+# The extended description: Debian shows it in 80 columns, and a Chinese character
+# takes two of them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Tolvera站长工具 asks the public search engines and ranking services about a web\n"
-       "site: indexed pages and back links on five engines, PageRank, Sogou rank, Alexa\n"
-       "and ChinaRank, the home page's title and a thumbnail; a keyword's position in\n"
-       "the first hundred results of Baidu and Google; and an audit of every friend link.")
+       "Tolvera站长工具 asks the public search engines and ranking services\n"
+       "about a web site: indexed pages and back links on five engines, PageRank,\n"
+       "Sogou rank, Alexa and ChinaRank, the home page's title and a thumbnail; a\n"
+       "keyword's position in the first hundred results of Baidu and Google; and an\n"
+       "audit of every friend link. tolvera-cli asks the same without a window.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends computed from the program's libraries
