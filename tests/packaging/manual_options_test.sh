@@ -21,7 +21,9 @@ options_in() { { grep -oP '(?<![[:alnum:]_-])--?[a-z][a-z0-9-]*' || true; } | so
 section() { awk -v name="$1" '/^# /{on = ($0 == "# " name); next} on' "$page"; }
 # A command's entry under COMMANDS: its first line is the command's synopsis.
 entry_synopsis() { section COMMANDS | awk -v start="*$1*" 'index($0, start) == 1 && !seen {print; seen = 1}'; }
-help_of() { "$cli" "$@" --help; }
+help_of() {
+    "$cli" "$@" --help || { echo "FAIL: \`tolvera-cli ${*:+$* }--help\` failed ($?)" >&2; exit 1; }
+}
 lacking() { comm -23 <(printf '%s\n' "$1" | sed '/^$/d') <(printf '%s\n' "$2" | sed '/^$/d'); }
 
 program_help=$(help_of)

@@ -47,7 +47,7 @@ release_version=$(grep -oP '<release version="\K[^"]+' "$metainfo")
 # The licence: its full text at the root, named in the README's last section.
 cmp -s "$source/LICENSE" /usr/share/common-licenses/GPL-3 ||
     fail "LICENSE is not the GPL's version 3 as Debian ships it"
-last_section=$(awk '/^## /{heading = $0; text = ""} {text = text $0 "\n"} END {printf "%s", text}' \
+last_section=$(awk '/^## /{text = ""} {text = text $0 "\n"} END {printf "%s", text}' \
     "$source/README.md")
 [[ $last_section == "## Licence"* && $last_section == *GPL-3.0-or-later* ]] ||
     fail "the README's last section does not name the licence: $last_section"
@@ -94,23 +94,24 @@ gzip -dc "$doc/changelog.gz" >"$changelog"
     fail "the changelog's newest entry is not dated the metainfo's $release_date"
 
 # The manual pages: dated the release's day, with the sections a reader looks for,
-# and nothing that man warns about.
+# and nothing that man warns about. (Each page is read whole before it is searched:
+# a grep -q that stops early would break the pipe of a writer still writing.)
+render() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null; }
 for page in tolvera tolvera-cli; do
     file=$share/man/man1/$page.1.gz
-    gzip -dc "$file" | grep -qx ".TH \"$page\" \"1\" \"$release_date\"" ||
+    grep -qx ".TH \"$page\" \"1\" \"$release_date\"" <(gzip -dc "$file") ||
         fail "$page(1) is not dated $release_date"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man warns about $page(1): $warnings"
 done
-sections() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | grep -E '^[A-Z][A-Z ]+$'; }
+cli_page=$(render "$share/man/man1/tolvera-cli.1.gz")
 for heading in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS "EXIT STATUS" ENVIRONMENT FILES \
     EXAMPLES "SEE ALSO"; do
-    grep -qx "$heading" <(sections "$share/man/man1/tolvera-cli.1.gz") ||
-        fail "tolvera-cli(1) has no $heading section"
+    [[ $'\n'$cli_page$'\n' == *$'\n'"$heading"$'\n'* ]] || fail "tolvera-cli(1) has no $heading section"
 done
+window_page=$(render "$share/man/man1/tolvera.1.gz")
 for file in velkarn.ini history.sqlite; do
-    LC_ALL=C.UTF-8 man -l "$share/man/man1/tolvera.1.gz" 2>/dev/null | grep -q "$file" ||
-        fail "tolvera(1) does not name the file $file"
+    [[ $window_page == *"$file"* ]] || fail "tolvera(1) does not name the file $file"
 done
 
 # The package.
