@@ -191,8 +191,9 @@ void AuditRowSink::deliver(const WorkerStep &step, Outcome outcome) {
     case F::RowNoWeightReason:
         // Only a link back can pass weight, so only a link back can fail to: the
         // reasons go to the link-back cell. A doubt from robots.txt never covers a
-        // failure of the page the link back was read from.
-        if (linksBack_ && (outcome.noWeight != 0 || (outcome.failure.failed() && !linkBackFailed_)))
+        // failure of the page the link back was read from, nor a link back already
+        // known to pass no weight.
+        if (linksBack_ && (outcome.noWeight != 0 || (outcome.failure.failed() && !linkBackMarked_)))
             postCell(F::RowLinkBack, std::move(outcome));
         return;
     case F::RowLinkCount:
@@ -219,7 +220,7 @@ void AuditRowSink::takeLinkCount(const Outcome &found) {
         return outcome;
     };
     linksBack_ = counted && counted->linksBack;
-    linkBackFailed_ = found.failure.failed();
+    linkBackMarked_ = found.failure.failed() || found.noWeight != 0;
     postCell(F::RowLinkCount, cell(count));
     Outcome markCell = cell(mark);
     markCell.noWeight = linksBack_ ? found.noWeight : 0;

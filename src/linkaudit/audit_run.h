@@ -90,7 +90,7 @@ private:
     int links_;
     std::optional<qint64> pageRank_; // the PageRank cell's number, once one came
     bool linksBack_ = false;         // the link-back cell says "有"
-    bool linkBackFailed_ = false;    // ... read off a page that failed
+    bool linkBackMarked_ = false;    // ... read off a page that failed, or passing no weight
     WorkerGate::Slot slot_;          // given back when the worker's thread lets go of it
 };
 

@@ -169,11 +169,14 @@ private slots:
     // may pass no weight, so it is in doubt, short of a reason. A failure of the page
     // the link back was read from stays what it is.
     void aLinkBackWhoseRobotsTxtFailsIsInDoubt() {
-        std::vector<fakeweb::FriendSite> sites = {
-            {"busy.localhost", true, 2}, {"fine.localhost", true, 1}, {"lost.localhost", true, 1}};
+        std::vector<fakeweb::FriendSite> sites = {{"busy.localhost", true, 2},
+                                                  {"fine.localhost", true, 1},
+                                                  {"lost.localhost", true, 1},
+                                                  {"rel.localhost", true, 1}};
+        sites[3].linkBackRel = "nofollow";
         const auto hosts = fakeweb::installLinkAudit(*web, "shop.localhost", sites);
-        web->setRobotsTxt("busy.localhost", Reply{503, "busy", "text/plain"});
-        web->setRobotsTxt("lost.localhost", Reply{503, "busy", "text/plain"});
+        for (const char *name : {"busy.localhost", "lost.localhost", "rel.localhost"})
+            web->setRobotsTxt(name, Reply{503, "busy", "text/plain"});
         const std::string shop = web->siteAddress("shop.localhost");
         web->setHomePage("lost.localhost", Reply{404, fakeweb::friendHomePage(shop, true, 1)});
 
@@ -192,7 +195,11 @@ private slots:
         QVERIFY(!grid->item(1, 7)->data(Qt::ForegroundRole).isValid());
         QVERIFY(grid->item(2, 7)->toolTip().startsWith(QStringLiteral("服务器返回 404\n")));
         QCOMPARE(grid->item(2, 7)->foreground().color(), failedFigureColour());
-        QVERIFY(l().labels[8]->toolTip().contains(QStringLiteral("其中 0 个反链不传递权重")));
+        // No weight for sure says more than a doubt.
+        QVERIFY(grid->item(3, 7)->toolTip().startsWith(QStringLiteral("对方链接带 nofollow")));
+        QVERIFY(!grid->item(3, 7)->toolTip().contains(QStringLiteral("robots.txt")));
+        QCOMPARE(grid->item(3, 7)->foreground().color(), weightlessLinkColour());
+        QVERIFY(l().labels[8]->toolTip().contains(QStringLiteral("其中 1 个反链不传递权重")));
     }
 };
 
