@@ -41,10 +41,10 @@ Outcome robotsRules(const WorkerInput &in) {
     return robotsFinding(in.site);
 }
 
-// Whether a robots.txt that never came leaves the engines in doubt: the server
-// failed or could not be reached. A redirect that goes nowhere counts as no file;
-// a refused redirect, a body over our cap or a shortage of this machine say
-// nothing of what the engines see.
+// Whether a robots.txt that never came leaves the engines in doubt: it could not be
+// reached. Redirects without end count as no file, as the engines may take them; a
+// body over our cap, a redirect we refuse for the user's safety or a shortage of
+// this machine say nothing of what the engines see.
 bool unreachable(const FetchedFile &file) {
     if (file.status >= 300 && file.status < 400)
         return false;
