@@ -6,7 +6,7 @@
 // (a) a linked site's home page of 250,000 distinct links, then the link back:
 //     linkBackFinding from the request to the result (target <= 2 s);
 // (b) a robots.txt of 300,000 "User-agent: *" lines then 300,000 "Disallow: /"
-//     (about 7 MiB) read by robotsForbidsSite (target <= 1 s);
+//     (about 7 MiB) read by robotsFileForbidsSite (target <= 1 s);
 // (c) getqty1 alone on an audited home page of 20,000 friend links (target <= 1 s),
 //     and beside it the window's time from the click on 查询 (Button4) to the
 //     harvest and to the grid laid out with the workers handed on (no target). The
@@ -84,18 +84,19 @@ void linkedPage(fakeweb::SimulatedWeb &web, int links) {
 }
 
 void robotsFile(int groups) {
-    QString file;
+    // As the audit reads it: the bytes that came.
+    QByteArray file;
     file.reserve(groups * 26);
     for (int i = 0; i < groups; ++i)
-        file += QStringLiteral("User-agent: *\n");
+        file += "User-agent: *\n";
     for (int i = 0; i < groups; ++i)
-        file += QStringLiteral("Disallow: /\n");
+        file += "Disallow: /\n";
     QElapsedTimer clock;
     clock.start();
-    const bool forbids = tolvera::robotsForbidsSite(file);
+    const bool forbids = tolvera::robotsFileForbidsSite(file);
     const double ms = msSince(clock);
     std::printf("(b) robots.txt of %d lines (%.1f MiB): %s in %.1f ms (target <= 1000 ms)\n",
-                2 * groups, file.toUtf8().size() / 1048576.0, forbids ? "forbids" : "lets in", ms);
+                2 * groups, file.size() / 1048576.0, forbids ? "forbids" : "lets in", ms);
 }
 
 // The audited site with `links` friends; returns its address.

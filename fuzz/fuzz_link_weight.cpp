@@ -1,6 +1,7 @@
 // Whether a link passes weight: the tag around each link of a page, its rel, the
 // page's meta robots, and a robots.txt. The whole input is both a page (UTF-8) and
-// a robots.txt; each reader must ignore letter case and, for robots.txt, line ends.
+// a robots.txt, decoded and as its bytes; each reader must ignore letter case and,
+// for robots.txt, line ends and a byte-order mark.
 
 #include "fetch/text.h"
 #include "fuzz_input.h"
@@ -30,12 +31,33 @@ void checkTagsAroundLinks(const QString &page) {
     }
 }
 
+// robots.txt as the audit reads it, from the bytes that came: line ends and a
+// byte-order mark, whole or cut short, change nothing.
+void checkRobotsBytes(const QByteArray &bytes) {
+    using fuzzing::require;
+    const tolvera::HomePageBarred barred = tolvera::robotsBarHomePage(bytes);
+    require(tolvera::robotsFileForbidsSite(bytes) == (barred.baiduspider || barred.googlebot),
+            "robots.txt forbids the site when it bars an engine");
+    QByteArray lf = bytes;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = lf;
+    cr.replace('\n', '\r');
+    require(tolvera::robotsBarHomePage(lf) == tolvera::robotsBarHomePage(cr),
+            "robots.txt reads CR as LF");
+    if (!bytes.isEmpty() && static_cast<unsigned char>(bytes[0]) >= 0x80)
+        return; // a mark in front would join the bytes it starts with
+    for (const char *mark : {"\xEF\xBB\xBF", "\xEF\xBB", "\xEF"})
+        require(tolvera::robotsBarHomePage(QByteArray(mark) + bytes) == barred,
+                "robots.txt skips a byte-order mark");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     using fuzzing::require;
     fuzzing::Input input(data, size);
-    const QString text = QString::fromUtf8(input.rest());
+    const QByteArray bytes = input.rest();
+    const QString text = QString::fromUtf8(bytes);
     const QString lowered = tolvera::asciiLower(text);
 
     checkTagsAroundLinks(lowered);
@@ -50,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     lf.remove(u'\r');
     require(tolvera::robotsForbidsSite(crlf) == tolvera::robotsForbidsSite(lf),
             "robots.txt reads CRLF as LF");
+    checkRobotsBytes(bytes);
     return 0;
 }

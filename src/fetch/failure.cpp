@@ -38,11 +38,18 @@ Failure missingValue(long status) {
     return {FailureKind::NoMatch};
 }
 
+Failure robotsUnreadable(const Failure &cause) {
+    // The cause is kept in words: they are what is shown and stored, and a network
+    // error's own words would not survive as a kind.
+    return {FailureKind::RobotsUnreadable, cause.status, describeFailure(cause)};
+}
+
 FailureWeight weightOf(const Failure &failure) {
     switch (failure.kind) {
     case FailureKind::None:
         return FailureWeight::None;
     case FailureKind::NoMatch:
+    case FailureKind::RobotsUnreadable:
         return FailureWeight::Doubtful;
     default:
         return FailureWeight::Certain;
@@ -89,6 +96,11 @@ QString describeFailure(const Failure &failure) {
         return QStringLiteral("匹配规则出错");
     case FailureKind::NotAPicture:
         return QStringLiteral("返回的不是完整的 JPEG 图片");
+    case FailureKind::RobotsUnreadable:
+        if (failure.detail.isEmpty())
+            return QStringLiteral("robots.txt 暂时无法读取，搜索引擎此时会视为全站禁止");
+        return QStringLiteral("robots.txt 暂时无法读取（%1），搜索引擎此时会视为全站禁止")
+            .arg(failure.detail);
     }
     return {};
 }
@@ -129,12 +141,14 @@ const char *failureName(FailureKind kind) {
         return "not_started";
     case FailureKind::InternalError:
         return "internal_error";
+    case FailureKind::RobotsUnreadable:
+        return "robots_unreadable";
     }
     return "internal_error";
 }
 
 // The last kind failureName knows; a kind added after it needs its name above.
-constexpr FailureKind kLastFailureKind = FailureKind::InternalError;
+constexpr FailureKind kLastFailureKind = FailureKind::RobotsUnreadable;
 
 FailureKind failureNamed(const QString &name) {
     for (int k = 0; k <= static_cast<int>(kLastFailureKind); ++k) {

@@ -28,12 +28,14 @@ enum class FailureKind {
     LocalShortage, // this machine ran out of descriptors, threads or memory
     NotStarted,    // the run was stopped before this worker's turn came
     InternalError, // a fault of the program's own ended the query
+    // Of a link back, whose text stands:
+    RobotsUnreadable, // the linking site's robots.txt answered 5xx or could not be reached
 };
 
 struct Failure {
     FailureKind kind = FailureKind::None;
-    long status = 0; // the HTTP status, for HttpStatus
-    QString detail;  // libcurl's words, for NetworkError
+    long status = 0; // the HTTP status, for HttpStatus (and the one behind RobotsUnreadable)
+    QString detail;  // libcurl's words, for NetworkError; for RobotsUnreadable, its cause's
 
     Failure() = default;
     Failure(FailureKind kind_, long status_ = 0, QString detail_ = {}) // NOLINT: {kind} reads well
@@ -53,8 +55,14 @@ Failure transferFailure(const HttpResponse &response);
 // came with one, else no match.
 Failure missingValue(long status);
 
+// Why a link back may pass no weight after all: its site's robots.txt answered with
+// a server error or never came (`cause`), and while that lasts the engines take the
+// whole site as shut to them.
+Failure robotsUnreadable(const Failure &cause);
+
 // How far a failure says the figure is wrong. A page that arrived without the
-// value may be a real zero, so it is only doubtful; everything else is certain.
+// value may be a real zero, and a link back whose robots.txt could not be read may
+// yet pass weight, so both are only doubtful; everything else is certain.
 enum class FailureWeight { None, Doubtful, Certain };
 FailureWeight weightOf(const Failure &failure);
 

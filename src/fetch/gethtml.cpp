@@ -127,6 +127,21 @@ FetchedPage fetchPage(const QString &address, const QString &fallbackCharset) {
     return page;
 }
 
+FetchedFile fetchFile(const QString &address) {
+    FetchedFile file;
+    try {
+        HttpResponse response = httpGet(pageRequest(address));
+        file.status = response.status;
+        if (response.ok)
+            file.body = std::move(response.body);
+        else
+            file.failure = transferFailure(response);
+    } catch (...) {
+        file.failure = {FailureKind::NetworkError};
+    }
+    return file;
+}
+
 QString getHTML(const QString &address, const QString &fallbackCharset) {
     return fetchPage(address, fallbackCharset).text;
 }

@@ -25,6 +25,17 @@ struct FetchedPage {
 // getHTML with what lies behind its text. Never throws.
 FetchedPage fetchPage(const QString &address, const QString &fallbackCharset);
 
+// A file as it arrived, its bytes neither decoded nor lowered: for robots.txt,
+// which is UTF-8 whatever a server declares and whose rules are read in octets.
+struct FetchedFile {
+    QByteArray body;
+    Failure failure; // a transfer failure; body is then empty
+    long status = 0; // the HTTP status of the answer that arrived
+};
+
+// The same request as getHTML's, the answer kept as bytes. Never throws.
+FetchedFile fetchFile(const QString &address);
+
 // Fetches one page with a GET and returns its text, decoded by the character set
 // that the response header or the page declares (else fallbackCharset, else
 // gb2312), with A-Z lowered. Never throws; every failure gives kFetchFailure.

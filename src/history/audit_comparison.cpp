@@ -15,7 +15,9 @@ QString hostOf(const AuditRowRecord &row) {
 
 bool arrived(const AuditRowRecord &row, FigureId cell) {
     const FigureValue *value = row.cell(cell);
-    return value && value->hasText && !value->failure.failed();
+    // A link back whose robots.txt could not be read was still read off its page.
+    return value && value->hasText &&
+           (!value->failure.failed() || value->failure.kind == FailureKind::RobotsUnreadable);
 }
 
 bool passesWeight(const AuditRowRecord &row) {

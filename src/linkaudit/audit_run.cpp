@@ -1,5 +1,6 @@
 #include "linkaudit/audit_run.h"
 
+#include "fetch/gethtml.h"
 #include "fetch/text.h"
 #include "linkaudit/audit_numbers.h"
 #include "linkaudit/harvest.h"
@@ -37,9 +38,26 @@ Outcome linkCount(const WorkerInput &in) {
     return outcome;
 }
 Outcome robotsRules(const WorkerInput &in) {
-    Outcome outcome;
-    outcome.noWeight = robotsNoWeight(in.site);
-    return outcome;
+    return robotsFinding(in.site);
+}
+
+// Whether a robots.txt that never came leaves the engines in doubt: it could not be
+// reached. Redirects without end count as no file, as the engines may take them; a
+// body over our cap, a redirect we refuse for the user's safety or a shortage of
+// this machine say nothing of what the engines see.
+bool unreachable(const FetchedFile &file) {
+    if (file.status >= 300 && file.status < 400)
+        return false;
+    switch (file.failure.kind) {
+    case FailureKind::Refused:
+    case FailureKind::TimedOut:
+    case FailureKind::HostNotFound:
+    case FailureKind::ConnectionLost:
+    case FailureKind::NetworkError:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A page with plain http links that the harvest left out (its own, the portals')
@@ -88,11 +106,22 @@ LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddre
     return back;
 }
 
+Outcome robotsFinding(const QString &host) {
+    const FetchedFile file = fetchFile(homePageAddress(host) + QStringLiteral("/robots.txt"));
+    Outcome outcome;
+    if (file.failure.failed()) {
+        if (unreachable(file))
+            outcome.failure = robotsUnreadable(file.failure);
+    } else if (file.status >= 500 && file.status < 600) {
+        outcome.failure = robotsUnreadable(missingValue(file.status));
+    } else if (file.status >= 200 && file.status < 300 && robotsFileForbidsSite(file.body)) {
+        outcome.noWeight = kRobotsForbid;
+    }
+    return outcome;
+}
+
 unsigned robotsNoWeight(const QString &host) {
-    const FetchedPage file =
-        fetchPage(homePageAddress(host) + QStringLiteral("/robots.txt"), QStringLiteral("utf-8"));
-    const bool arrived = !file.failure.failed() && file.status >= 200 && file.status < 300;
-    return arrived && robotsForbidsSite(file.text) ? unsigned{kRobotsForbid} : 0u;
+    return robotsFinding(host).noWeight;
 }
 
 QStringList noWeightTexts(unsigned reasons) {
@@ -161,8 +190,10 @@ void AuditRowSink::deliver(const WorkerStep &step, Outcome outcome) {
     switch (step.figure) {
     case F::RowNoWeightReason:
         // Only a link back can pass weight, so only a link back can fail to: the
-        // reasons go to the link-back cell.
-        if (linksBack_ && outcome.noWeight != 0)
+        // reasons go to the link-back cell. A doubt from robots.txt never covers a
+        // failure of the page the link back was read from, nor a link back already
+        // known to pass no weight.
+        if (linksBack_ && (outcome.noWeight != 0 || (outcome.failure.failed() && !linkBackMarked_)))
             postCell(F::RowLinkBack, std::move(outcome));
         return;
     case F::RowLinkCount:
@@ -189,6 +220,7 @@ void AuditRowSink::takeLinkCount(const Outcome &found) {
         return outcome;
     };
     linksBack_ = counted && counted->linksBack;
+    linkBackMarked_ = found.failure.failed() || found.noWeight != 0;
     postCell(F::RowLinkCount, cell(count));
     Outcome markCell = cell(mark);
     markCell.noWeight = linksBack_ ? found.noWeight : 0;

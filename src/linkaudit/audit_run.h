@@ -37,8 +37,15 @@ struct LinkBackFinding {
 };
 LinkBackFinding linkBackFinding(const QString &host, const QString &auditedAddress);
 
-// kRobotsForbid when the host's /robots.txt forbids the whole site to every agent,
-// or to Baiduspider or Googlebot; 0 otherwise, a missing or failing file included.
+// What the host's /robots.txt says of a link on its home page: kRobotsForbid when
+// it keeps Baiduspider or Googlebot out of the home page (by name or as every
+// robot); a robotsUnreadable failure when it answers 5xx or cannot be reached, as
+// the engines then take the whole site as shut; nothing for a file that is
+// missing (any 4xx, a redirect that leads nowhere) or that we could not read for
+// reasons of our own.
+Outcome robotsFinding(const QString &host);
+
+// robotsFinding's no-weight reasons alone: a failing file forbids nothing.
 unsigned robotsNoWeight(const QString &host);
 
 // The row worker, Tthread20: one per link, its five steps each after a stop test.
@@ -83,6 +90,7 @@ private:
     int links_;
     std::optional<qint64> pageRank_; // the PageRank cell's number, once one came
     bool linksBack_ = false;         // the link-back cell says "有"
+    bool linkBackMarked_ = false;    // ... read off a page that failed, or passing no weight
     WorkerGate::Slot slot_;          // given back when the worker's thread lets go of it
 };
 

@@ -136,6 +136,43 @@ TEST_F(CliProgram, TheJsonReadsBackWithEveryFigureAndRow) {
     EXPECT_TRUE(figureOf(auditRun, "weightless_link_backs")["text"].isString());
 }
 
+// A link back whose robots.txt answered 5xx is doubtful: the JSON, the table and the
+// CSV say so and why, as they say a link back's no-weight reason, and the exit code
+// counts it as no failure.
+TEST_F(CliProgram, ALinkBackWhoseRobotsTxtFailsIsDoubtfulEverywhere) {
+    std::vector<fakeweb::FriendSite> friends = {{"busy.localhost", true, 2},
+                                                {"shut.localhost", true, 2}};
+    friends[1].robotsTxt = "User-agent: *\nDisallow: /$\n";
+    fakeweb::installLinkAudit(web, "audited.localhost", friends);
+    web.setRobotsTxt("busy.localhost", fakeweb::Reply{503, "busy", "text/plain"});
+    const QString audited = QString::fromStdString(web.siteAddress("audited.localhost"));
+    const QString cause =
+        QStringLiteral("robots.txt 暂时无法读取（服务器返回 503），搜索引擎此时会视为全站禁止");
+
+    const CliRun json = run({"audit", audited, "--format", "json", "--no-history"});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(json.out)["runs"][0]["rows"].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    const QJsonObject busy = rows[0]["cells"]["link_back"].toObject();
+    EXPECT_EQ(busy["text"], "有");
+    EXPECT_EQ(busy["state"], "doubtful");
+    EXPECT_EQ(busy["cause"].toString(), cause);
+    EXPECT_EQ(busy["failure"], "robots_unreadable");
+    EXPECT_EQ(busy["status"].toInt(), 503);
+    const QJsonObject shut = rows[1]["cells"]["link_back"].toObject();
+    EXPECT_EQ(shut["state"], "real");
+    EXPECT_EQ(shut["cause"].toString(), QStringLiteral("对方 robots.txt 禁止抓取"));
+
+    const CliRun table = run({"audit", audited, "--no-history"});
+    EXPECT_EQ(table.code, 0);
+    EXPECT_TRUE(QString::fromUtf8(table.out).contains(QStringLiteral("反链：") + cause))
+        << table.out.toStdString();
+    const CliRun csv = run({"audit", audited, "--format", "csv", "--no-history"});
+    EXPECT_EQ(csv.code, 0);
+    EXPECT_TRUE(QString::fromUtf8(csv.out).contains(QStringLiteral("反链：") + cause))
+        << csv.out.toStdString();
+}
+
 TEST_F(CliProgram, AnAuditWhoseHomePageFailsSaysWhy) {
     // Nothing listens on the loopback's discard port: the home page is refused.
     const CliRun audit = run({"audit", "127.0.0.1:9", "--no-history"});

@@ -140,6 +140,8 @@ inline RunRecord auditRun(const QString &site, const QDateTime &started, int row
                                    std::nullopt, home + QStringLiteral("/"), arrived);
         if (row.linksBack && i % 6 == 0)
             back.noWeight = kNofollowLink | (i % 12 == 0 ? kRobotsForbid : 0u);
+        else if (row.linksBack && i % 6 == 2)
+            back.failure = robotsUnreadable({FailureKind::HttpStatus, 503});
         row.cells[FigureId::RowLinkBack] = back;
         if (back.noWeight != 0) {
             ++run.weightlessLinkBacks;

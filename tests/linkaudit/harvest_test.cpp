@@ -226,4 +226,64 @@ TEST(LinkBack, RobotsTxtThatKeepsTheEnginesOut) {
     EXPECT_EQ(robotsNoWeight("127.0.0.1:1"), 0u) << "a site that cannot be asked forbids nothing";
 }
 
+// A server error or no answer at all: the engines take the whole site as shut while
+// it lasts, so the link back is in doubt. Any 4xx is no robots.txt: every robot welcome.
+TEST(LinkBack, ARobotsTxtThatCannotBeReadLeavesTheLinkBackInDoubt) {
+    fakeweb::SimulatedWeb web;
+    fakeweb::Reply cut{200, std::string(4096, '#'), "text/plain"};
+    cut.delivery = fakeweb::Reply::Delivery::CloseMidBody;
+    const struct {
+        const char *name;
+        fakeweb::Reply robots;
+        FailureKind failure;
+        const char *cause; // the cause in the user's words; "" for none
+    } cases[] = {
+        {"busy.localhost",
+         {503, "busy", "text/plain"},
+         FailureKind::RobotsUnreadable,
+         "robots.txt 暂时无法读取（服务器返回 503），搜索引擎此时会视为全站禁止"},
+        {"broken.localhost",
+         {500, "", "text/plain"},
+         FailureKind::RobotsUnreadable,
+         "robots.txt 暂时无法读取（服务器返回 500），搜索引擎此时会视为全站禁止"},
+        {"cut.localhost", cut, FailureKind::RobotsUnreadable,
+         "robots.txt 暂时无法读取（连接中断，页面没有完整收到），搜索引擎此时会视为全站禁止"},
+        {"forbidden.localhost",
+         {403, "User-agent: *\nDisallow: /\n", "text/plain"},
+         FailureKind::None,
+         ""},
+        {"gone.localhost", {410, "", "text/plain"}, FailureKind::None, ""},
+        {"loop.localhost",
+         {302, "", "text/plain", {{"Location", "/robots.txt"}}},
+         FailureKind::None,
+         ""},
+        {"open.localhost",
+         {200, "User-agent: *\nDisallow: /admin/\n", "text/plain"},
+         FailureKind::None,
+         ""},
+    };
+    for (const auto &c : cases) {
+        web.setRobotsTxt(c.name, c.robots);
+        const Outcome found = robotsFinding(QString::fromStdString(web.siteAddress(c.name)));
+        EXPECT_EQ(found.failure.kind, c.failure) << c.name;
+        EXPECT_EQ(describeFailure(found.failure), QString::fromUtf8(c.cause)) << c.name;
+        EXPECT_EQ(found.noWeight, 0u) << c.name << ": a doubt is no reason";
+    }
+    const Outcome refused = robotsFinding("127.0.0.1:1");
+    EXPECT_EQ(
+        describeFailure(refused.failure),
+        QStringLiteral("robots.txt 暂时无法读取（无法连接服务器），搜索引擎此时会视为全站禁止"));
+    EXPECT_EQ(weightOf(refused.failure), FailureWeight::Doubtful);
+}
+
+// The file is read in octets as UTF-8, whatever the server declares: a byte-order
+// mark cut short or a declared character set leave its rules standing.
+TEST(LinkBack, ARobotsTxtIsReadFromItsBytes) {
+    fakeweb::SimulatedWeb web;
+    web.setRobotsTxt("bom.localhost",
+                     {200, "\xEF\xBBUser-agent: *\nDisallow: /$\n", "text/plain; charset=gbk"});
+    EXPECT_EQ(robotsNoWeight(QString::fromStdString(web.siteAddress("bom.localhost"))),
+              unsigned(kRobotsForbid));
+}
+
 } // namespace

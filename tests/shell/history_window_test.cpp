@@ -84,6 +84,8 @@ private slots:
         fakeweb::installLinkAudit(*web, audited,
                                   {FriendSite{"keeps.localhost"}, FriendSite{"drops.localhost"},
                                    FriendSite{"leaves.localhost"}});
+        // A link back in doubt for its robots.txt was read all the same: losing it counts.
+        web->setRobotsTxt("drops.localhost", fakeweb::Reply{503, "busy", "text/plain"});
         runAudit(web->siteAddress(audited));
         QVERIFY(form->runHistory().flush());
 

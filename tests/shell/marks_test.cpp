@@ -164,6 +164,43 @@ private slots:
         QCOMPARE(grid->item(2, 1)->foreground().color(), weightlessLinkColour());
         QCOMPARE(l().labels[8]->text(), QString("4")); // every link back still counts
     }
+
+    // A robots.txt answering 5xx keeps every engine out while it lasts: the link back
+    // may pass no weight, so it is in doubt, short of a reason. A failure of the page
+    // the link back was read from stays what it is.
+    void aLinkBackWhoseRobotsTxtFailsIsInDoubt() {
+        std::vector<fakeweb::FriendSite> sites = {{"busy.localhost", true, 2},
+                                                  {"fine.localhost", true, 1},
+                                                  {"lost.localhost", true, 1},
+                                                  {"rel.localhost", true, 1}};
+        sites[3].linkBackRel = "nofollow";
+        const auto hosts = fakeweb::installLinkAudit(*web, "shop.localhost", sites);
+        for (const char *name : {"busy.localhost", "lost.localhost", "rel.localhost"})
+            web->setRobotsTxt(name, Reply{503, "busy", "text/plain"});
+        const std::string shop = web->siteAddress("shop.localhost");
+        web->setHomePage("lost.localhost", Reply{404, fakeweb::friendHomePage(shop, true, 1)});
+
+        runAudit(shop);
+
+        QTableWidget *grid = l().StringGrid1;
+        QTableWidgetItem *busy = grid->item(0, 7);
+        QCOMPARE(busy->text(), QStringLiteral("有"));
+        QCOMPARE(
+            busy->toolTip(),
+            QStringLiteral("robots.txt 暂时无法读取（服务器返回 503），搜索引擎此时会视为全站禁止\n"
+                           "来源：http://") +
+                QString::fromStdString(hosts[0]));
+        QCOMPARE(busy->foreground().color(), doubtfulFigureColour());
+        QVERIFY(!busy->font().italic());
+        QVERIFY(!grid->item(1, 7)->data(Qt::ForegroundRole).isValid());
+        QVERIFY(grid->item(2, 7)->toolTip().startsWith(QStringLiteral("服务器返回 404\n")));
+        QCOMPARE(grid->item(2, 7)->foreground().color(), failedFigureColour());
+        // No weight for sure says more than a doubt.
+        QVERIFY(grid->item(3, 7)->toolTip().startsWith(QStringLiteral("对方链接带 nofollow")));
+        QVERIFY(!grid->item(3, 7)->toolTip().contains(QStringLiteral("robots.txt")));
+        QCOMPARE(grid->item(3, 7)->foreground().color(), weightlessLinkColour());
+        QVERIFY(l().labels[8]->toolTip().contains(QStringLiteral("其中 1 个反链不传递权重")));
+    }
 };
 
 TOLVERA_GUI_TEST_MAIN(MarksTest)
