@@ -901,8 +901,8 @@ std::optional<qint64> HistoryStore::record(const RunRecord &run) {
         // The write lock up front: a deferred transaction that meets another writer
         // halfway fails at once instead of waiting.
         if (!c.beginWrite()) {
-            c.lastError = c.gaveUp ? QStringLiteral("本次查询没有记入历史：程序结束前没有等到"
-                                                    "另一个程序写完")
+            c.lastError = c.gaveUp ? QStringLiteral("本次查询没有记入历史：另一个程序正在写入，"
+                                                    "程序结束前没有等到它写完")
                                    : QStringLiteral("本次查询没有记入历史：%1")
                                          .arg(causeOf(c.failure, c.patience));
             if (meansDamage(c.failure))
