@@ -536,6 +536,9 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
             return Outcome::Damaged;
         }
     }
+    // Checked: others may come in while this one makes or migrates the store.
+    if (lock)
+        lock->shareOnly();
     if (version->toInt() < HistoryStore::schemaVersion()) {
         const Outcome migrated = migrate();
         if (migrated != Outcome::Open)
@@ -723,8 +726,6 @@ void HistoryStore::Connection::openFile() {
         return;
     }
     checkFirst = false;
-    if (lock)
-        lock->shareOnly();
     if (!journalNote.isEmpty())
         openNote = openNote.isEmpty() ? journalNote : openNote + QStringLiteral("；") + journalNote;
 }

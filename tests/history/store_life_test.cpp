@@ -160,6 +160,53 @@ private slots:
         QCOMPARE(second.runsOf(site).size(), std::size_t(1));
     }
 
+    // Damage deep in a table, which only reading the whole file finds: a store that
+    // was closed cleanly opens without that read; after a crash (a -wal left behind)
+    // the first connection reads it all and moves the file aside.
+    void theWholeFileIsCheckedOnlyAfterACrash_data() {
+        QTest::addColumn<bool>("crashed");
+        QTest::newRow("closed cleanly") << false;
+        QTest::newRow("a -wal left behind") << true;
+    }
+
+    void theWholeFileIsCheckedOnlyAfterACrash() {
+        QFETCH(bool, crashed);
+        QTemporaryDir dir;
+        const QString file = historyFile(dir.path());
+        const QString site = QStringLiteral("deep.example");
+        {
+            HistoryStore store(file);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(store.record(samples::auditRun(site, at(i), 300)));
+        }
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        qint64 pageSize = 0;
+        qint64 pages = 0;
+        {
+            OtherProgram reader(file);
+            pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+            pages = reader.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+        }
+        QVERIFY(pages > 20);
+        {
+            // A page in the middle of the figures: garbage over it.
+            QFile bytes(file);
+            QVERIFY(bytes.open(QIODevice::ReadWrite));
+            QVERIFY(bytes.seek(pageSize * (pages / 2)));
+            QCOMPARE(bytes.write(QByteArray(int(pageSize), '\xA5')), pageSize);
+        }
+        if (crashed) // a WAL header no SQLite would take: only its being there counts
+            tolvera::test::writeBytes(file + QStringLiteral("-wal"), "left by a killed writer");
+
+        HistoryStore store(file);
+        QVERIFY2(store.isOpen(), qPrintable(store.error()));
+        QCOMPARE(!store.movedAside().isEmpty(), crashed);
+        if (crashed) {
+            QVERIFY2(store.error().contains(QStringLiteral("损坏")), qPrintable(store.error()));
+            QVERIFY(store.runsOf(site).empty()); // a fresh store
+        }
+    }
+
     // `--store` pointed at a file of another program.
     void anotherProgramsDatabaseIsLeftUntouched() {
         QTemporaryDir dir;
