@@ -28,7 +28,7 @@ void RunHistory::finish() {
     const QString text = QStringLiteral("关闭时有 %1 次查询没有记入历史记录（%2）\n%3")
                              .arg(left.runs)
                              .arg(QDir::toNativeSeparators(file_), left.why);
-    std::fprintf(stderr, "tolvera: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "tolvera: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
     if (box_)
         box_->close();
