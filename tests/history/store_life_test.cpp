@@ -207,6 +207,56 @@ private slots:
         }
     }
 
+    // SQLite calls the file damaged in the middle of a write (an index page gone
+    // bad): the run is reported, and the next run checks the file, moves it aside
+    // and is written into a fresh store.
+    void aDamageReportHasTheNextRunCheckTheFile() {
+        QTemporaryDir dir;
+        const QString file = historyFile(dir.path());
+        const QString site = QStringLiteral("index.example");
+        {
+            HistoryStore store(file);
+            QVERIFY(store.record(siteRun(site, at(0))));
+        }
+        qint64 pageSize = 0;
+        qint64 indexPage = 0;
+        {
+            OtherProgram reader(file);
+            pageSize = reader.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+            indexPage = reader
+                            .scalar(QStringLiteral("SELECT rootpage FROM sqlite_master "
+                                                   "WHERE name = 'runs_by_site'"))
+                            .toLongLong();
+        }
+        QVERIFY(indexPage > 1);
+        {
+            QFile bytes(file);
+            QVERIFY(bytes.open(QIODevice::ReadWrite));
+            QVERIFY(bytes.seek(pageSize * (indexPage - 1)));
+            QCOMPARE(bytes.write(QByteArray(int(pageSize), '\x5A')), pageSize);
+        }
+
+        HistoryRecorder recorder(file);
+        QSignalSpy unavailable(&recorder, &HistoryRecorder::unavailable);
+        QSignalSpy notRecorded(&recorder, &HistoryRecorder::notRecorded);
+        QSignalSpy recorded(&recorder, &HistoryRecorder::recorded);
+        recorder.record(siteRun(site, at(1)));
+        QVERIFY(recorder.flush(std::chrono::seconds(60)));
+        QTRY_COMPARE_WITH_TIMEOUT(notRecorded.count(), 1, 30'000);
+        QVERIFY2(notRecorded[0][0].toString().contains(QStringLiteral("损坏")),
+                 qPrintable(notRecorded[0][0].toString()));
+        recorder.record(siteRun(site, at(2)));
+        QVERIFY(recorder.flush(std::chrono::seconds(60)));
+        QTRY_COMPARE_WITH_TIMEOUT(recorded.count(), 1, 30'000);
+        QCOMPARE(unavailable.count(), 1);
+        QVERIFY2(unavailable[0][0].toString().contains(QStringLiteral("已移到")),
+                 qPrintable(unavailable[0][0].toString()));
+        HistoryStore reader(file);
+        const std::vector<StoredRun> runs = reader.runsOf(site);
+        QCOMPARE(runs.size(), std::size_t(1));
+        QCOMPARE(runs[0].record.started, at(2));
+    }
+
     // `--store` pointed at a file of another program.
     void anotherProgramsDatabaseIsLeftUntouched() {
         QTemporaryDir dir;
