@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -66,6 +67,14 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
             // The store's connection belongs to this thread: opened here, closed here.
             HistoryStore store(file_, lockPatience, &w.stopWaiting);
             tellOpening(store);
+            // A failed try may have waited out the whole patience: a batch of runs
+            // handed over at once must not pay it for each run, so the next try
+            // waits that long too.
+            const auto nextTry = [lockPatience](const HistoryStore &tried) {
+                return tried.isOpen() ? std::chrono::steady_clock::time_point()
+                                      : std::chrono::steady_clock::now() + lockPatience;
+            };
+            std::chrono::steady_clock::time_point triesFrom = nextTry(store);
             std::unique_lock lock(w.mutex);
             w.opened = true;
             for (;;) {
@@ -92,8 +101,9 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
                     w.writing = true;
                     const bool finishing = w.finishing;
                     lock.unlock();
-                    if (store.mayReopen()) {
+                    if (store.mayReopen() && std::chrono::steady_clock::now() >= triesFrom) {
                         store.reopen();
+                        triesFrom = nextTry(store);
                         if (!finishing)
                             tellOpening(store);
                     }

@@ -16,7 +16,8 @@ namespace tolvera {
 // too, so the caller (the window) never waits for the disk. Runs are
 // written in the order they were handed over, each in one transaction. The store
 // is opened on the writer's thread when the recorder starts; a store closed for a
-// cause that may pass (see HistoryStore::mayReopen) is tried again at the next run.
+// cause that may pass (see HistoryStore::mayReopen) is tried again at the next run
+// that comes at least the lock patience after the last try.
 class HistoryRecorder : public QObject {
     Q_OBJECT
 public:

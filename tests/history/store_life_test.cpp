@@ -344,15 +344,25 @@ private slots:
             QVERIFY(holder->exec(QStringLiteral("ROLLBACK")));
         else
             QVERIFY(QFile::remove(folder));
-        recorder.record(siteRun(site, at(5)));
-        QVERIFY(recorder.flush(std::chrono::seconds(60)));
-        QTRY_COMPARE_WITH_TIMEOUT(recorded.count(), 1, 30'000);
+        // A run at a time, as they come: one comes a patience after the last try
+        // and finds the store.
+        int minute = 10;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (recorded.count() > 0)
+                    return true;
+                recorder.record(siteRun(site, at(++minute)));
+                recorder.flush(std::chrono::seconds(60));
+                return false;
+            }(),
+            30'000);
+        QCOMPARE(recorded.count(), 1);
         QCOMPARE(unavailable.count(), 1);
-        QCOMPARE(notRecorded.count(), 1);
+        QCOMPARE(notRecorded.count(), 1); // the runs before it were lost for a cause told
         HistoryStore reader(file);
         const std::vector<StoredRun> runs = reader.runsOf(site);
         QCOMPARE(runs.size(), std::size_t(1));
-        QCOMPARE(runs[0].record.started, at(5));
+        QCOMPARE(runs[0].id, recorded[0][0].toLongLong());
     }
 
     // The window's close while another program holds the write lock: the run
