@@ -2,6 +2,10 @@
 
 #include "history/history_store.h"
 
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,7 +33,14 @@ struct HistoryRecorder::Writer {
     bool writing = false;
     bool ending = false;
     bool noThread = false;
-    bool toldNotRecorded = false; // for runs dropped without a store
+    bool finishing = false;          // finish() counts what is not written
+    bool dropping = false;           // finish()'s limit passed: queued runs are not written
+    std::atomic<bool> stopWaiting{}; // the store's waits for another writer end
+    NotWritten notWritten;
+    // What was said, by cause; touched by the writer's thread only (or, without
+    // one, under the mutex).
+    QSet<QString> toldUnavailable;
+    QSet<QString> toldNotRecorded;
     std::thread thread;
 
     bool isIdle() const { return opened && queue.empty() && !writing; }
@@ -43,13 +54,27 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
     Writer &w = *writer_;
     try {
         w.thread = std::thread([this, &w, lockPatience] {
-            // The store's connection belongs to this thread: opened here, closed here.
-            HistoryStore store(file_, lockPatience);
-            if (!store.isOpen() || !store.movedAside().isEmpty()) {
+            // Said once per cause: a store that stays closed run after run, or keeps
+            // meeting the same cause, would otherwise say it at every run.
+            const auto tellOpening = [this, &w](const HistoryStore &store) {
                 const QString why = store.error();
+                if ((store.isOpen() && why.isEmpty()) || w.toldUnavailable.contains(why))
+                    return;
+                w.toldUnavailable.insert(why);
                 QMetaObject::invokeMethod(
                     this, [this, why] { emit unavailable(why); }, Qt::QueuedConnection);
-            }
+            };
+            // The store's connection belongs to this thread: opened here, closed here.
+            HistoryStore store(file_, lockPatience, &w.stopWaiting);
+            tellOpening(store);
+            // A failed try may have waited out the whole patience: a batch of runs
+            // handed over at once must not pay it for each run, so the next try
+            // waits that long too.
+            const auto nextTry = [lockPatience](const HistoryStore &tried) {
+                return tried.isOpen() ? std::chrono::steady_clock::time_point()
+                                      : std::chrono::steady_clock::now() + lockPatience;
+            };
+            std::chrono::steady_clock::time_point triesFrom = nextTry(store);
             std::unique_lock lock(w.mutex);
             w.opened = true;
             for (;;) {
@@ -65,29 +90,49 @@ HistoryRecorder::HistoryRecorder(const QString &file, std::chrono::milliseconds 
                     lock.unlock();
                     ask(store);
                     lock.lock();
+                } else if (w.dropping) {
+                    w.queue.pop_front();
+                    ++w.notWritten.runs;
+                    if (w.notWritten.why.isEmpty())
+                        w.notWritten.why = QStringLiteral("程序结束前来不及写入");
                 } else {
                     std::shared_ptr<const RunRecord> run = std::move(w.queue.front().run);
                     w.queue.pop_front();
                     w.writing = true;
-                    // Without a store every run would fail for the one reason `unavailable`
-                    // gave already: said once, not once a run.
-                    const bool tell = store.isOpen() || !w.toldNotRecorded;
-                    w.toldNotRecorded = w.toldNotRecorded || !store.isOpen();
+                    const bool finishing = w.finishing;
                     lock.unlock();
-                    const std::optional<qint64> id =
-                        store.isOpen() ? store.record(*run) : std::nullopt;
+                    if (store.mayReopen() && std::chrono::steady_clock::now() >= triesFrom) {
+                        store.reopen();
+                        triesFrom = nextTry(store);
+                        if (!finishing)
+                            tellOpening(store);
+                    }
+                    const bool wasOpen = store.isOpen();
+                    const std::optional<qint64> id = wasOpen ? store.record(*run) : std::nullopt;
                     run.reset(); // the last holder, often: freed here, off the caller's thread
+                    const QString why = store.error();
+                    lock.lock();
                     if (id) {
                         const qint64 recordedId = *id;
                         QMetaObject::invokeMethod(
                             this, [this, recordedId] { emit recorded(recordedId); },
                             Qt::QueuedConnection);
-                    } else if (tell) {
-                        const QString why = store.error();
+                    } else if (w.finishing) {
+                        // A store that has been off all along was said to be: the end
+                        // does not say it again for each run.
+                        if (wasOpen || (!w.toldNotRecorded.contains(why) &&
+                                        !w.toldUnavailable.contains(why))) {
+                            ++w.notWritten.runs;
+                            w.notWritten.why = why;
+                        }
+                    } else if (wasOpen || !w.toldNotRecorded.contains(why)) {
+                        // Without a store every run would fail for the one reason
+                        // `unavailable` gave already: said once, not once a run.
+                        if (!wasOpen)
+                            w.toldNotRecorded.insert(why);
                         QMetaObject::invokeMethod(
                             this, [this, why] { emit notRecorded(why); }, Qt::QueuedConnection);
                     }
-                    lock.lock();
                 }
                 w.writing = false;
             }
@@ -116,6 +161,28 @@ HistoryRecorder::~HistoryRecorder() {
         writer_->thread.join();
 }
 
+HistoryRecorder::NotWritten HistoryRecorder::finish(std::chrono::milliseconds limit) {
+    Writer &w = *writer_;
+    {
+        std::unique_lock lock(w.mutex);
+        if (w.ending)
+            return {};
+        w.finishing = true;
+        // Nobody is left to take the answers.
+        std::erase_if(w.queue, [](const Writer::Job &job) { return bool(job.ask); });
+        if (!w.idle.wait_for(lock, limit, [&w] { return w.isIdle(); })) {
+            w.dropping = true;
+            w.stopWaiting = true;
+        }
+        w.ending = true;
+    }
+    w.work.notify_all();
+    if (w.thread.joinable())
+        w.thread.join();
+    std::lock_guard lock(w.mutex);
+    return w.notWritten;
+}
+
 void HistoryRecorder::record(const RunRecord &run) {
     record(std::make_shared<const RunRecord>(run));
 }
@@ -124,16 +191,15 @@ void HistoryRecorder::record(std::shared_ptr<const RunRecord> run) {
     Writer &w = *writer_;
     {
         std::lock_guard lock(w.mutex);
+        if (w.ending)
+            return;
         if (w.noThread) {
-            if (!w.toldNotRecorded)
+            const QString why =
+                QStringLiteral("本次查询没有记入历史：本机资源不足，无法启动写入线程");
+            if (!w.toldNotRecorded.contains(why))
                 QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        emit notRecorded(
-                            QStringLiteral("本次查询没有记入历史：本机资源不足，无法启动写入线程"));
-                    },
-                    Qt::QueuedConnection);
-            w.toldNotRecorded = true;
+                    this, [this, why] { emit notRecorded(why); }, Qt::QueuedConnection);
+            w.toldNotRecorded.insert(why);
             return;
         }
         w.queue.push_back({std::move(run), {}});
@@ -155,7 +221,7 @@ void HistoryRecorder::previousRun(RunKind kind, const QString &site, const QStri
     Writer &w = *writer_;
     {
         std::lock_guard lock(w.mutex);
-        if (w.noThread)
+        if (w.noThread || w.ending)
             return; // no store to ask: there is no previous run to compare with
         w.queue.push_back({nullptr, std::move(ask)});
     }

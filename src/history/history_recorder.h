@@ -15,7 +15,9 @@ namespace tolvera {
 // thread of its own, and answers the window's questions about earlier runs there
 // too, so the caller (the window) never waits for the disk. Runs are
 // written in the order they were handed over, each in one transaction. The store
-// is opened on the writer's thread when the recorder starts.
+// is opened on the writer's thread when the recorder starts; a store closed for a
+// cause that may pass (see HistoryStore::mayReopen) is tried again at the next run
+// that comes at least the lock patience after the last try.
 class HistoryRecorder : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,18 @@ public:
                              QObject *parent = nullptr);
     // Writes what is still queued (within the lock patience), then ends its thread.
     ~HistoryRecorder() override;
+
+    // What the end left unwritten: how many runs, and why (the last cause).
+    struct NotWritten {
+        int runs = 0;
+        QString why;
+    };
+    // The end of a program that must not wait long (a window closing): writes what
+    // is queued within `limit` in all, cutting short a wait for another writer when
+    // it passes; drops the questions not yet answered; ends the writer's thread.
+    // The runs that could not be written from now on are counted here, not said by
+    // notRecorded, which would reach nobody. Once ended, the recorder takes nothing.
+    NotWritten finish(std::chrono::milliseconds limit);
 
     // Any thread; returns at once. The record is copied.
     void record(const RunRecord &run);
@@ -48,9 +62,10 @@ public:
     const QString &file() const { return file_; }
 
 signals:
-    // Each emitted on the thread the recorder lives in (queued), each at most once
-    // per cause: the store could not be opened (or was moved aside and made anew),
-    // and a run could not be written (`why` in the user's words).
+    // Each emitted on the thread the recorder lives in (queued): the store could not
+    // be opened, or opening had something to say (a damaged file moved aside, the
+    // rollback journal), once per cause; a run could not be written (`why` in the
+    // user's words), once per cause while the store is closed.
     void unavailable(const QString &why);
     void notRecorded(const QString &why);
     // A run is in the store, with its id there.

@@ -1,6 +1,7 @@
 #include "history/history_store.h"
 
 #include "fetch/failure.h"
+#include "history/store_lock.h"
 #include "records/figure_id.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <span>
@@ -94,6 +96,13 @@ int primaryCode(const QSqlError &error) {
 bool meansDamage(const QSqlError &error) {
     const int code = primaryCode(error);
     return code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+// Another program migrating or holding its write lock, a folder not there yet (a
+// home mounted late): worth another try at the next run.
+bool passes(const QSqlError &error) {
+    const int code = primaryCode(error);
+    return code == kSqliteBusy || code == kSqliteLocked || code == kSqliteCantOpen;
 }
 
 QString seconds(std::chrono::milliseconds patience) {
@@ -351,11 +360,17 @@ int HistoryStore::schemaVersion() {
 struct HistoryStore::Connection {
     QString file;
     std::chrono::milliseconds patience;
+    const std::atomic<bool> *stopWaiting = nullptr;
     QString name;
     QSqlDatabase db;
+    std::unique_ptr<StoreLock> lock; // held while the store is open
     bool open = false;
-    QString openNote;  // why it is closed, or what opening did
-    QString lastError; // why the last write or read failed
+    bool passing = false;    // closed for a cause that may pass: reopen() tries again
+    bool checkFirst = false; // the file may be damaged: a quick_check before it is used
+    bool gaveUp = false;     // the last wait for another writer was cut short
+    QString openNote;        // why it is closed, or what opening did
+    QString journalNote;     // the store had to go on without WAL
+    QString lastError;       // why the last write or read failed
     QString movedAside;
     QSqlError failure; // the last statement's
 
@@ -396,6 +411,41 @@ struct HistoryStore::Connection {
         query.exec(QStringLiteral("ROLLBACK"));
     }
 
+    bool stopped() const { return stopWaiting && stopWaiting->load(); }
+
+    // The write lock, waited for in short steps: a program that ends cuts the wait
+    // short (stopWaiting) instead of sitting out the whole patience.
+    bool beginWrite() {
+        using namespace std::chrono;
+        constexpr milliseconds kStep(50);
+        const auto deadline = steady_clock::now() + patience;
+        for (;;) {
+            const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+            const milliseconds wait = std::clamp(left, milliseconds(0), kStep);
+            exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(wait.count()));
+            const bool begun = exec(QStringLiteral("BEGIN IMMEDIATE"));
+            const int code = primaryCode(failure);
+            if (begun || (code != kSqliteBusy && code != kSqliteLocked) || left <= kStep ||
+                stopped()) {
+                const QSqlError why = failure;
+                exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(patience.count()));
+                failure = why;
+                gaveUp = !begun && stopped();
+                return begun;
+            }
+        }
+    }
+
+    // A statement said the file is damaged: the connection closes, and the next
+    // run's reopen() checks the file first (and moves it aside if need be).
+    void closeForCheck() {
+        db.close();
+        lock.reset();
+        open = false;
+        passing = true;
+        checkFirst = true;
+    }
+
     Outcome attempt();
     Outcome migrate();
     QString moveAside();
@@ -425,6 +475,7 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
     if (!db.open()) {
         openNote = QStringLiteral("历史记录不可用：%1（%2）")
                        .arg(causeOf(db.lastError(), patience), QDir::toNativeSeparators(file));
+        passing = passes(db.lastError());
         return Outcome::Closed;
     }
     const auto closed = [this](const QString &what) {
@@ -438,6 +489,7 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
             db.close();
             return Outcome::Damaged;
         }
+        passing = passes(failure);
         return closed(what.isEmpty() ? causeOf(failure, patience) : what);
     };
 
@@ -449,19 +501,44 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
     if (version->toInt() > HistoryStore::schemaVersion())
         return closed(QStringLiteral("历史记录文件由更新版本的程序写入，本程序无法使用，"
                                      "文件没有改动"));
+    // Version 0 is a file no release of ours has written to: only an empty one is
+    // ours to make a store of (a --store pointed at another program's database).
+    if (version->toInt() == 0) {
+        const std::optional<QVariant> entries =
+            scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        if (!entries)
+            return failedWith({});
+        if (entries->toInt() > 0)
+            return closed(QStringLiteral("这个文件是另一个程序的数据库，不是历史记录，"
+                                         "本程序不使用它，文件没有改动"));
+    }
     // Readers never wait for the writer, and a writer killed in its transaction
-    // leaves nothing half-written behind.
-    if (!scalar(QStringLiteral("PRAGMA journal_mode=WAL")))
+    // leaves nothing half-written behind. Without shared memory (some network file
+    // systems) SQLite stays in its rollback journal, which is slower but as safe.
+    const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!mode)
         return failedWith({});
+    journalNote.clear();
+    if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        journalNote = QStringLiteral("历史记录文件所在的文件系统不支持 WAL 日志，"
+                                     "改用回滚日志（%1）")
+                          .arg(QDir::toNativeSeparators(file));
     if (!exec(QStringLiteral("PRAGMA foreign_keys=ON")))
         return failedWith({});
-    const std::optional<QVariant> check = scalar(QStringLiteral("PRAGMA quick_check(1)"));
-    if (!check)
-        return failedWith({});
-    if (check->toString() != QLatin1String("ok")) {
-        db.close();
-        return Outcome::Damaged;
+    // Reading the whole file takes seconds for a large store: only when there is a
+    // reason to doubt it.
+    if (checkFirst) {
+        const std::optional<QVariant> check = scalar(QStringLiteral("PRAGMA quick_check(1)"));
+        if (!check)
+            return failedWith({});
+        if (check->toString() != QLatin1String("ok")) {
+            db.close();
+            return Outcome::Damaged;
+        }
     }
+    // Checked: others may come in while this one makes or migrates the store.
+    if (lock)
+        lock->shareOnly();
     if (version->toInt() < HistoryStore::schemaVersion()) {
         const Outcome migrated = migrate();
         if (migrated != Outcome::Open)
@@ -498,10 +575,11 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::migrate() {
         }
         openNote = QStringLiteral("历史记录不可用：无法建立或升级数据库（%1）")
                        .arg(causeOf(failure, patience));
+        passing = passes(failure);
         db.close();
         return Outcome::Closed;
     };
-    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!beginWrite())
         return failed();
     // Another program may have done it while this one waited for the lock.
     const std::optional<QVariant> now = scalar(QStringLiteral("PRAGMA user_version"));
@@ -531,7 +609,8 @@ QString HistoryStore::Connection::moveAside() {
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
     const QString base = file + QStringLiteral(".damaged-") + stamp;
-    const QStringList journals = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+    const QStringList journals = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                  QStringLiteral("-journal")};
     for (int counter = 1; counter < 1000; ++counter) {
         const QString aside =
             counter == 1 ? base : base + QLatin1Char('-') + QString::number(counter);
@@ -544,7 +623,7 @@ QString HistoryStore::Connection::moveAside() {
         if (!QFile::rename(file, aside))
             return {};
         // A journal left beside the fresh file would be replayed into it, or deleted
-        // by SQLite as stale: all three go, or none does.
+        // by SQLite as stale: all of them go, or none does.
         QStringList moved;
         for (const QString &journal : journals) {
             if (!QFileInfo::exists(file + journal))
@@ -562,6 +641,16 @@ QString HistoryStore::Connection::moveAside() {
     return {};
 }
 
+namespace {
+
+// SQLite removes the -wal when the last connection closes: one that the first
+// connection finds is what a killed program left behind.
+bool walLeftBehind(const QString &file) {
+    return QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+}
+
+} // namespace
+
 void HistoryStore::Connection::openFile() {
     if (!QSqlDatabase::isDriverAvailable(kDriver)) {
         openNote = QStringLiteral("历史记录不可用：缺少 Qt 的 SQLite 驱动（libqt6sql6-sqlite）");
@@ -571,18 +660,55 @@ void HistoryStore::Connection::openFile() {
     if (!QDir().mkpath(folder)) {
         openNote = QStringLiteral("历史记录不可用：无法创建文件夹 %1")
                        .arg(QDir::toNativeSeparators(folder));
+        passing = true; // a home folder mounted late
         return;
     }
-    name = QStringLiteral("tolvera-history-%1").arg(connectionSerial.fetch_add(1));
-    db = QSqlDatabase::addDatabase(kDriver, name);
+    if (name.isEmpty()) {
+        name = QStringLiteral("tolvera-history-%1").arg(connectionSerial.fetch_add(1));
+        db = QSqlDatabase::addDatabase(kDriver, name);
+    }
+    lock = std::make_unique<StoreLock>(file);
+    switch (lock->take(patience, stopWaiting)) {
+    case StoreLock::Taken::Busy:
+        openNote = QStringLiteral("历史记录不可用：另一个程序正在检查或修复历史记录文件（%1）")
+                       .arg(QDir::toNativeSeparators(file));
+        passing = true;
+        lock.reset();
+        return;
+    case StoreLock::Taken::Unlockable:
+        lock.reset(); // SQLite says what is wrong; nothing is moved aside without the lock
+        break;
+    case StoreLock::Taken::Alone:
+        checkFirst = checkFirst || walLeftBehind(file);
+        break;
+    case StoreLock::Taken::Shared:
+        break;
+    }
+    const auto closeWith = [this](const QString &note) {
+        openNote = note;
+        lock.reset();
+    };
     Outcome outcome = attempt();
     if (outcome == Outcome::Damaged) {
-        movedAside = moveAside();
-        if (movedAside.isEmpty()) {
-            openNote = QStringLiteral("历史记录不可用：历史记录文件已损坏，也无法移到一旁（%1）")
-                           .arg(QDir::toNativeSeparators(file));
-            return;
+        if (!lock)
+            return closeWith(
+                QStringLiteral("历史记录不可用：历史记录文件已损坏，也无法移到一旁（%1）")
+                    .arg(QDir::toNativeSeparators(file)));
+        // Renamed under another connection's feet, the file would take that
+        // connection's runs where the user never looks.
+        if (!lock->takeAlone()) {
+            passing = true;
+            return closeWith(QStringLiteral("历史记录暂不可用：历史记录文件已损坏，但另一个程序"
+                                            "（或另一个窗口）还在使用它，所以没有移到一旁；"
+                                            "下次查询时再试（%1）")
+                                 .arg(QDir::toNativeSeparators(file)));
         }
+        movedAside = moveAside();
+        if (movedAside.isEmpty())
+            return closeWith(
+                QStringLiteral("历史记录不可用：历史记录文件已损坏，也无法移到一旁（%1）")
+                    .arg(QDir::toNativeSeparators(file)));
+        checkFirst = false;
         outcome = attempt();
         const QString aside = QDir::toNativeSeparators(movedAside);
         if (outcome == Outcome::Open)
@@ -595,17 +721,36 @@ void HistoryStore::Connection::openFile() {
             openNote += QStringLiteral("；损坏的文件已移到 %1").arg(aside);
     }
     open = outcome == Outcome::Open;
+    if (!open) {
+        lock.reset();
+        return;
+    }
+    checkFirst = false;
+    if (!journalNote.isEmpty())
+        openNote = openNote.isEmpty() ? journalNote : openNote + QStringLiteral("；") + journalNote;
 }
 
-HistoryStore::HistoryStore(const QString &file, std::chrono::milliseconds lockPatience)
+HistoryStore::HistoryStore(const QString &file, std::chrono::milliseconds lockPatience,
+                           const std::atomic<bool> *stopWaiting)
     : connection_(std::make_unique<Connection>()) {
     connection_->file = file;
     connection_->patience = lockPatience;
+    connection_->stopWaiting = stopWaiting;
+    open();
+}
+
+void HistoryStore::open() {
+    Connection &c = *connection_;
+    c.open = c.passing = false;
+    c.openNote.clear();
+    c.lastError.clear();
+    c.movedAside.clear();
     try {
-        connection_->openFile();
+        c.openFile();
     } catch (...) {
-        connection_->open = false;
-        connection_->openNote = QStringLiteral("历史记录不可用：内存不足");
+        c.open = false;
+        c.lock.reset();
+        c.openNote = QStringLiteral("历史记录不可用：内存不足");
     }
 }
 
@@ -616,6 +761,18 @@ HistoryStore::~HistoryStore() {
     // The driver keeps the connection while any handle to it lives.
     connection_->db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connection_->name);
+    connection_->lock.reset(); // last: the store is closed before others may move it
+}
+
+bool HistoryStore::reopen() {
+    if (!mayReopen())
+        return connection_->open;
+    open();
+    return connection_->open;
+}
+
+bool HistoryStore::mayReopen() const {
+    return !connection_->open && connection_->passing;
 }
 
 bool HistoryStore::isOpen() const {
@@ -738,13 +895,19 @@ std::optional<qint64> HistoryStore::record(const RunRecord &run) {
             const QSqlError why = c.failure;
             c.rollback();
             c.lastError = QStringLiteral("本次查询没有记入历史：%1").arg(causeOf(why, c.patience));
+            if (meansDamage(why))
+                c.closeForCheck();
             return std::nullopt;
         };
         // The write lock up front: a deferred transaction that meets another writer
         // halfway fails at once instead of waiting.
-        if (!c.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            c.lastError =
-                QStringLiteral("本次查询没有记入历史：%1").arg(causeOf(c.failure, c.patience));
+        if (!c.beginWrite()) {
+            c.lastError = c.gaveUp ? QStringLiteral("本次查询没有记入历史：另一个程序正在写入，"
+                                                    "程序结束前没有等到它写完")
+                                   : QStringLiteral("本次查询没有记入历史：%1")
+                                         .arg(causeOf(c.failure, c.patience));
+            if (meansDamage(c.failure))
+                c.closeForCheck();
             return std::nullopt;
         }
         qint64 runId = 0;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -31,26 +32,41 @@ struct StoredRun {
 };
 
 // A connection to the history store, for one thread. Opening creates the file and
-// its schema when missing and migrates an older schema forward (PRAGMA
-// user_version); WAL journal, foreign keys on. It never throws and never stops the
-// program: when the store cannot be used, isOpen() is false and error() says why
-// in the user's words. A file that is no database is moved aside, with its -wal
-// and -shm files, under a name with the date in it, and a fresh store is made in
-// its place; a file of a newer schema than this program knows is left untouched
-// and the store stays closed.
+// its schema when it is missing or empty and migrates an older schema forward
+// (PRAGMA user_version); WAL journal where the file system allows it (else the
+// rollback journal, and error() says so), foreign keys on. It never throws and
+// never stops the program: when the store cannot be used, isOpen() is false and
+// error() says why in the user's words. While open it holds the lock file beside
+// the store shared (see StoreLock). A file that is no database, or fails SQLite's
+// quick check (made only after a crash left a -wal behind, or after SQLite called
+// the file damaged), is moved aside with its -wal, -shm and -journal files under a
+// name with the date in it, and a fresh store is made in its place, but only by a
+// connection that is alone with the file: beside another one the store stays
+// closed and reopen() tries again. A file of a newer schema, and another
+// program's database, are left untouched and the store stays closed.
 class HistoryStore {
 public:
     // `lockPatience`: how long a write waits for another writer (another process)
-    // before it gives up and the run is reported as not recorded.
+    // before it gives up and the run is reported as not recorded. Once
+    // `stopWaiting` (if given, from any thread; it outlives the store) is set, a
+    // wait for another writer ends at once: the program is ending.
     explicit HistoryStore(const QString &file,
-                          std::chrono::milliseconds lockPatience = std::chrono::seconds(10));
+                          std::chrono::milliseconds lockPatience = std::chrono::seconds(10),
+                          const std::atomic<bool> *stopWaiting = nullptr);
     ~HistoryStore();
     HistoryStore(const HistoryStore &) = delete;
     HistoryStore &operator=(const HistoryStore &) = delete;
 
     bool isOpen() const;
+    // Closed for a cause that may pass (another program holding or migrating the
+    // store, the file or its folder not there yet, a damaged file that another
+    // connection still uses): worth another try.
+    bool mayReopen() const;
+    // Tries to open a store that mayReopen() again; whether it is open now.
+    bool reopen();
     // Why the store is closed, why the last write failed, or what opening did
-    // (a damaged file moved aside); empty when there is nothing to say.
+    // (a damaged file moved aside, the rollback journal); empty when there is
+    // nothing to say.
     QString error() const;
     // The file a damaged store was moved to when this connection opened; empty if none.
     QString movedAside() const;
@@ -71,6 +87,8 @@ public:
     static int schemaVersion();
 
 private:
+    void open();
+
     struct Connection;
     std::unique_ptr<Connection> connection_;
 };

@@ -3,8 +3,10 @@
 #include "history/history_recorder.h"
 #include "shell/tform1.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <cstdio>
 
 namespace tolvera {
 
@@ -17,6 +19,22 @@ RunHistory::RunHistory(QWidget *window, const QString &folder)
 }
 
 RunHistory::~RunHistory() = default;
+
+void RunHistory::finish() {
+    constexpr std::chrono::seconds kEndLimit(2);
+    const HistoryRecorder::NotWritten left = writer_->finish(kEndLimit);
+    if (left.runs == 0)
+        return;
+    const QString text = QStringLiteral("关闭时有 %1 次查询没有记入历史记录（%2）\n%3")
+                             .arg(left.runs)
+                             .arg(QDir::toNativeSeparators(file_), left.why);
+    std::fprintf(stderr, "tolvera: %s\n", text.toUtf8().constData());
+    std::fflush(stderr);
+    if (box_)
+        box_->close();
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, window_);
+    box.exec();
+}
 
 void RunHistory::record(std::shared_ptr<const RunRecord> run) {
     if (run->started.isValid())

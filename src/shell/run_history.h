@@ -26,6 +26,12 @@ public:
     RunHistory(QWidget *window, const QString &folder);
     ~RunHistory() override; // writes what is still queued
 
+    // The window's end: writes what is still queued within a short limit, so that
+    // the end is not held up by another program's lock; a run that could not be
+    // written is said on standard error and in a box that the end waits for.
+    // Takes no run afterwards.
+    void finish();
+
     // A finished run, which its run book no longer changes.
     void record(std::shared_ptr<const RunRecord> run);
     // The same site's newest run of the kind before `before`, once the writer has

@@ -94,7 +94,9 @@ TForm1::~TForm1() {
     // The runs go first: their channels close before any control they fill is gone.
     overviewTab_.reset();
     linksTab_.reset();
-    history_.reset(); // the runs the tabs handed over are written before the window goes
+    // The runs the tabs handed over are written before the window goes, or said lost.
+    history_->finish();
+    history_.reset();
     // FormDestroy: no icon may outlive the window.
     tray_->removeIcon();
 }

@@ -571,6 +571,7 @@ private slots:
             before[path] = garbage(20'000, 1);
             before[path + QStringLiteral("-wal")] = garbage(4'000, 2);
             before[path + QStringLiteral("-shm")] = garbage(32'768, 3);
+            before[path + QStringLiteral("-journal")] = garbage(3'000, 4);
             for (const auto &[name, bytes] : before)
                 writeBytes(name, bytes);
             if (file == Unusable::GarbageAsideNameTaken)
