@@ -3,6 +3,12 @@
 // chain of requests takes about 500 ms there, so the batch cannot take less than
 // ceil(50 / 4) x 500 ms; the figure is the wall time over that (target <= 1.2).
 // One warm-up, then five batches: the median and the worst.
+//
+// Then the cost of a delivery against the batch's length: every service and site
+// refused at once by a loopback port that never listens, 16 sites at a time, Ctrl+C
+// after 4 s; the sites ended by then for a list of 2,000 and for one of 100,000 (the
+// longest allowed). A delivery that costs the same in any batch puts the ratio near 1.
+#include "refusing_port.h"
 #include "simweb_process.h"
 
 #include <QCoreApplication>
@@ -11,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -40,6 +47,75 @@ double oneBatch(const QString &list, const QStringList &endpoints) {
     }
     const double ms = double(wall.nsecsElapsed()) / 1e6;
     return cli.exitStatus() == QProcess::NormalExit && cli.exitCode() <= 1 ? ms : -ms;
+}
+
+constexpr int kShortList = 2'000;
+constexpr int kLongList = 100'000;
+constexpr int kScaleJobs = 16;
+constexpr int kScaleWindowMs = 4'000;
+constexpr int kScaleRuns = 3;
+
+QString siteList(const QString &path, int sites, int port) {
+    QFile list(path);
+    if (!list.open(QIODevice::WriteOnly))
+        return {};
+    for (int i = 1; i <= sites; ++i)
+        list.write(QStringLiteral("site%1.localhost:%2\n").arg(i).arg(port).toUtf8());
+    return path;
+}
+
+// The sites whose run ended within the window; the rest of the list is stopped then.
+int sitesEndedInWindow(const QString &list, const QStringList &endpoints) {
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cli.start(TOLVERA_CLI, QStringList{"batch", list, "--jobs", QString::number(kScaleJobs),
+                                       "--no-history", "--quiet", "--format", "csv"}
+                               << endpoints);
+    cli.closeWriteChannel();
+    QByteArray csv;
+    QElapsedTimer wall;
+    wall.start();
+    while (cli.state() != QProcess::NotRunning && wall.elapsed() < kScaleWindowMs) {
+        cli.waitForFinished(50);
+        csv += cli.readAllStandardOutput();
+    }
+    if (cli.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    while (cli.state() != QProcess::NotRunning) {
+        cli.waitForFinished(100);
+        csv += cli.readAllStandardOutput();
+    }
+    csv += cli.readAllStandardOutput();
+    return static_cast<int>(QString::fromUtf8(csv).count(QStringLiteral(",完成,")));
+}
+
+int medianEnded(const QString &list, const QStringList &endpoints) {
+    std::vector<int> ended;
+    for (int i = 0; i < kScaleRuns; ++i)
+        ended.push_back(sitesEndedInWindow(list, endpoints));
+    std::sort(ended.begin(), ended.end());
+    return ended[ended.size() / 2];
+}
+
+void scaleOfTheQueue(const QTemporaryDir &dir) {
+    const testsupport::RefusingPort refusing;
+    const QString refused = QStringLiteral("http://127.0.0.1:%1").arg(refusing.port());
+    QStringList endpoints;
+    for (int i = 0; i < tolvera::kEndpointCount; ++i) {
+        const auto which = static_cast<tolvera::Endpoint>(i);
+        if (tolvera::endpoint(which).startsWith(QLatin1String("http")))
+            endpoints << QStringLiteral("--endpoint")
+                      << tolvera::endpointName(which) + QLatin1Char('=') + refused;
+    }
+    const QString shortList = siteList(dir.filePath("short.txt"), kShortList, refusing.port());
+    const QString longList = siteList(dir.filePath("long.txt"), kLongList, refusing.port());
+    const int fromShort = medianEnded(shortList, endpoints);
+    const int fromLong = medianEnded(longList, endpoints);
+    std::printf("sites ended in the first %d ms, %d at a time, every request refused (median of "
+                "%d): a list of %d: %d; a list of %d: %d; ratio %.3f (near 1: a delivery costs "
+                "the same in any batch)\n",
+                kScaleWindowMs, kScaleJobs, kScaleRuns, kShortList, fromShort, kLongList, fromLong,
+                fromShort > 0 ? double(fromLong) / fromShort : 0.0);
 }
 
 } // namespace
@@ -86,5 +162,6 @@ int main(int argc, char **argv) {
                 samples.back() / kCriticalPathMs);
     server.closeWriteChannel();
     server.waitForFinished(5000);
+    scaleOfTheQueue(dir);
     return 0;
 }

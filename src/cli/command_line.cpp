@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
-#include "fetch/text.h"
+#include "cli/batch_file.h"
+#include "cli/typed_text.h"
 
 #include <QUrl>
 #include <array>
@@ -278,15 +279,21 @@ std::optional<QString> Reader::checkArguments() {
     }
     const qsizetype siteArguments = *command_ == Command::Keyword ? 1 : positional_.size();
     for (qsizetype i = 0; i < siteArguments; ++i) {
-        const QString site = trimControls(positional_[i]);
+        const QString site = withoutEdgeBlanks(positional_[i]);
         if (site.isEmpty())
             return QStringLiteral("网址是空的");
+        if (const std::optional<char16_t> control = firstControl(site))
+            return QStringLiteral("第 %1 个网址里有控制字符 %2")
+                .arg(i + 1)
+                .arg(controlName(*control));
         request_.sites << site;
     }
     if (*command_ == Command::Keyword) {
-        request_.keyword = trimControls(positional_[1]);
+        request_.keyword = withoutEdgeBlanks(positional_[1]);
         if (request_.keyword.isEmpty())
             return QStringLiteral("关键字是空的");
+        if (const std::optional<char16_t> control = firstControl(request_.keyword))
+            return QStringLiteral("关键字里有控制字符 %1").arg(controlName(*control));
     }
     return std::nullopt;
 }
@@ -348,6 +355,8 @@ const char kBatchUsage[] =
     "\n"
     "文件为 UTF-8 文本（可带 BOM），每行一个网址；以 # 开头的行是注释，空行跳过；\n"
     "网址后可跟一个制表符和关键字，同时查询该关键字的排名。- 表示从标准输入读取。\n"
+    "每行最多 %1 MiB，最多 %2 个网址，整个列表最多 %3 MiB；网址和关键字里不能有\n"
+    "控制字符。列表先整个读完并检查：有一行出错就不查询任何网站（退出码 2）。\n"
     "同时查询 N 个网站（-j N 或 --jobs N，默认 4，最多 16），以免对搜索引擎造成冲击。\n"
     "\n"
     "例子：\n"
@@ -382,7 +391,10 @@ QString usageText(std::optional<Command> command) {
     case Command::Audit:
         return QString::fromUtf8(kAuditUsage);
     case Command::Batch:
-        return QString::fromUtf8(kBatchUsage);
+        return QString::fromUtf8(kBatchUsage)
+            .arg(kBatchLimits.lineBytes >> 20)
+            .arg(kBatchLimits.sites)
+            .arg(kBatchLimits.batchBytes >> 20);
     case Command::History:
         return QString::fromUtf8(kHistoryUsage);
     }

@@ -175,7 +175,14 @@ void SiteJob::runOver(std::shared_ptr<const RunRecord> record) {
         changed_();
 }
 
+FiguresDone SiteJob::plannedFigures(const JobPlan &plan) {
+    return {0, (plan.overview ? expectedFigures(RunKind::Site) : 0) +
+                   (plan.keyword.isEmpty() ? 0 : expectedFigures(RunKind::Keyword))};
+}
+
 FiguresDone SiteJob::figuresDone() const {
+    if (!started_)
+        return plannedFigures(plan_);
     FiguresDone progress;
     const auto add = [&progress](FiguresDone part) {
         progress.done += part.done;
@@ -185,10 +192,6 @@ FiguresDone SiteJob::figuresDone() const {
         if (!planned)
             return;
         const auto index = static_cast<std::size_t>(kind);
-        if (!started_) {
-            add({0, kind == RunKind::Audit ? 0 : expectedFigures(kind)});
-            return;
-        }
         const RunRecord &record = over_[index] ? *over_[index] : book_.record(kind);
         if (kind == RunKind::Audit) {
             FiguresDone audit = auditDone(record);

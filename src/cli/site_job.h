@@ -47,6 +47,9 @@ public:
     bool isStarted() const { return started_; }
     bool isDone() const { return started_ && runsGoing_ == 0; }
     FiguresDone figuresDone() const;
+    // The figures of a job with this plan before it starts: its audit's rows are
+    // not known yet.
+    static FiguresDone plannedFigures(const JobPlan &plan);
     // The finished runs, overview, keyword ranking and audit in that order.
     std::vector<std::shared_ptr<const RunRecord>> records() const;
 

@@ -3,6 +3,7 @@
 #include "cli/run_output.h"
 #include "cli/site_job.h"
 
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,13 +11,19 @@
 namespace tolvera::cli {
 
 // Every site of a command, asked about a few at a time: a site starts when one
-// before it has ended, in the order given. On the event loop's thread.
+// before it has ended, in the order given. On the event loop's thread. A site's job
+// is made when it starts and let go once its runs are over, and the figures of the
+// sites that wait or are over are kept as sums: what a delivery costs does not grow
+// with the number of sites.
 class SiteQueue {
 public:
     // `finished` hears every run once it is over (to record it); `done` once, when every site is
     // over or the queue was interrupted and its running sites have handed their runs on.
     SiteQueue(std::vector<JobPlan> plans, int atOnce, SiteJob::Finished finished,
               std::function<void()> done);
+    ~SiteQueue();
+    SiteQueue(const SiteQueue &) = delete;
+    SiteQueue &operator=(const SiteQueue &) = delete;
 
     void start();
     // Ctrl+C: the running sites stop now, as stopped; the waiting ones never start.
@@ -24,8 +31,8 @@ public:
     bool wasInterrupted() const { return interrupted_; }
 
     FiguresDone progress() const;
-    int sites() const { return static_cast<int>(jobs_.size()); }
-    int startedSites() const { return started_; }
+    int sites() const { return static_cast<int>(plans_.size()); }
+    int startedSites() const { return static_cast<int>(started_.size()); }
     // The newest site started, for the progress bar.
     QString newestSite() const;
 
@@ -33,15 +40,32 @@ public:
     std::vector<SiteRuns> results() const;
 
 private:
-    void jobChanged();
-    void startWaiting();
+    // A site that started: its job while its runs go, its runs once they are over.
+    struct Started {
+        SiteRuns over;
+        std::unique_ptr<SiteJob> job;
+    };
 
-    std::vector<std::unique_ptr<SiteJob>> jobs_;
+    void jobChanged(std::size_t index);
+    void startWaiting();
+    void retire(std::size_t index);
+    void sayDoneWhenOver();
+
+    std::vector<JobPlan> plans_; // a plan is handed to its job when the site starts
     int atOnce_;
+    SiteJob::Finished finished_;
     std::function<void()> done_;
-    int started_ = 0;
+    std::vector<Started> started_;
+    std::vector<std::size_t> running_; // indices into started_, at most atOnce_
+    FiguresDone waitingFigures_;
+    FiguresDone overFigures_;
+    // A job is let go from inside its own call to us: it is destroyed at the next turn
+    // of the event loop (or with the queue), never while its call is on the stack.
+    std::vector<std::unique_ptr<SiteJob>> retired_;
+    QObject turns_; // the receiver of that turn's call; gone with the queue
     bool interrupted_ = false;
     bool doneSaid_ = false;
+    bool starting_ = false;
 };
 
 } // namespace tolvera::cli

@@ -56,6 +56,9 @@ TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {
     EXPECT_EQ(commandHelp.what, Parsed::What::Help);
     EXPECT_EQ(commandHelp.command, Command::Batch);
     EXPECT_EQ(parse({"overview", "--version"}).what, Parsed::What::Version);
+    // The batch file's limits are named where a user looks for them.
+    for (const char *limit : {"1 MiB", "100000", "64 MiB"})
+        EXPECT_TRUE(usageText(Command::Batch).contains(limit)) << limit;
     // Every command's usage has examples.
     for (const Command command :
          {Command::Overview, Command::Keyword, Command::Audit, Command::Batch, Command::History})
@@ -90,6 +93,13 @@ TEST(CommandLine, EveryMistakeIsNamedInOneLine) {
         {{"history", "x", "--no-history"}, "--no-history"},
         {{"keyword", "x", "y", "--jobs", "2"}, "--jobs"},
         {{"overview", "x", "--quiet=yes"}, "--quiet"},
+        // A control character is named by its code: as itself it would act on the terminal.
+        {{"overview", "a.example.com", "b\x1b]0;x\x07.example.com"},
+         "第 2 个网址里有控制字符 U+001B"},
+        {{"keyword", "shop.example.com", "tea\x01"}, "关键字里有控制字符 U+0001"},
+        {{"keyword", "shop.example.com", "green\ttea"}, "U+0009"},
+        {{"audit", "shop\x7f.example.com"}, "U+007F"},
+        {{"history", "shop.example.com\u0085"}, "U+0085"},
     };
     for (const Case &c : cases) {
         const Parsed parsed = parse(c.arguments);
@@ -98,6 +108,7 @@ TEST(CommandLine, EveryMistakeIsNamedInOneLine) {
         EXPECT_TRUE(parsed.mistake.contains(QString::fromUtf8(c.named)))
             << arguments << ": " << parsed.mistake.toStdString();
         EXPECT_FALSE(parsed.mistake.contains('\n')) << arguments;
+        EXPECT_FALSE(parsed.mistake.contains('\x1b')) << arguments;
     }
 }
 
