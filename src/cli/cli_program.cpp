@@ -7,6 +7,7 @@
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "cli/site_queue.h"
+#include "cli/terminal_text.h"
 #include "history/figure_series.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -28,7 +30,11 @@ namespace {
 // How long the end of a run waits for the history's writer: past the store's own
 // patience with another writer, so that a run held up by the window is still written.
 constexpr std::chrono::seconds kHistoryPatience{10};
+// Past it the user is told that the writer is still at work; the wait goes on (each
+// write is bounded by the patience), and a second Ctrl+C drops what is still queued.
 constexpr std::chrono::seconds kHistoryFlushLimit{15};
+// How soon a signal is heard while the history is being written.
+constexpr std::chrono::milliseconds kSignalHeardWithin{100};
 // How often the progress bar is drawn.
 constexpr int kProgressEveryMs = 100;
 
@@ -38,8 +44,9 @@ void say(FILE *stream, const QString &text) {
     std::fflush(stream);
 }
 
+// A message may name a site, a path or a store's error: made safe like the table.
 void complain(const QString &message) {
-    say(stderr, QStringLiteral("tolvera-cli: ") + message + QLatin1Char('\n'));
+    say(stderr, QStringLiteral("tolvera-cli: ") + terminalSafe(message) + QLatin1Char('\n'));
 }
 
 int usageError(const QString &message, std::optional<Command> command) {
@@ -49,12 +56,17 @@ int usageError(const QString &message, std::optional<Command> command) {
 }
 
 // Writes the output where asked: standard output, or the file, replaced only once
-// the whole of it is on disk. False (and said) when it could not be written.
+// the whole of it is on disk. False (and said) when it could not be written. A
+// reader of standard output that stopped early (`| head -1`) took what it wanted:
+// no error, and the exit code stays the runs' own.
 bool writeOutput(const QByteArray &bytes, const QString &path) {
     if (path.isEmpty()) {
+        errno = 0;
         const std::size_t written =
             std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
         if (written == static_cast<std::size_t>(bytes.size()) && std::fflush(stdout) == 0)
+            return true;
+        if (errno == EPIPE)
             return true;
         complain(QStringLiteral("无法写入标准输出"));
         return false;
@@ -105,7 +117,9 @@ int showHistory(const Request &request) {
     if (sites.empty() && request.format == Format::Table) {
         // Said where the table would have been: nothing else is to come.
         return writeOutput(
-                   QStringLiteral("%1 还没有历史记录\n").arg(request.sites.front()).toUtf8(),
+                   (terminalSafe(QStringLiteral("%1 还没有历史记录").arg(request.sites.front())) +
+                    QLatin1Char('\n'))
+                       .toUtf8(),
                    request.output)
                    ? kAllReal
                    : kNotWritten;
@@ -152,7 +166,9 @@ public:
 private:
     void recordRun(std::shared_ptr<const RunRecord> run);
     void drawProgress();
-    bool historyWritten();
+    void signalled(int signal);
+    bool historyWritten(InterruptWatch &interrupts);
+    void dropUnwrittenRuns();
 
     const Request &request_;
     std::unique_ptr<HistoryRecorder> recorder_;
@@ -160,6 +176,10 @@ private:
     int recorded_ = 0;
     std::optional<ProgressLine> progressLine_;
     std::unique_ptr<SiteQueue> queue_;
+    bool asking_ = false; // the queue's runs are under way
+    int firstSignal_ = 0; // the signal that stopped the runs: the exit code's
+    bool giveUp_ = false; // a second signal: what the history has not begun is dropped
+    bool dropped_ = false;
 };
 
 int Session::run(std::vector<JobPlan> plans) {
@@ -178,22 +198,20 @@ int Session::run(std::vector<JobPlan> plans) {
         std::move(plans), request_.jobs,
         [this](std::shared_ptr<const RunRecord> run) { recordRun(std::move(run)); },
         [&loop] { loop.quit(); });
-    int signalNumber = 0;
-    const InterruptWatch interrupts([this, &signalNumber](int signal) {
-        signalNumber = signal;
-        queue_->interrupt();
-    });
+    InterruptWatch interrupts([this](int signal) { signalled(signal); });
     // Deliveries come by the hundred: the bar is drawn on a timer, not per delivery.
     QTimer progressTimer;
     if (progressLine_) {
         QObject::connect(&progressTimer, &QTimer::timeout, [this] { drawProgress(); });
         progressTimer.start(kProgressEveryMs);
     }
+    asking_ = true;
     QTimer::singleShot(0, [this] {
         queue_->start();
         drawProgress(); // at once: a person sees the bar before its first tick
     });
     loop.exec();
+    asking_ = false;
     progressTimer.stop();
     if (progressLine_)
         progressLine_->clear();
@@ -201,9 +219,12 @@ int Session::run(std::vector<JobPlan> plans) {
     // What arrived is written and recorded, interrupted or not.
     const std::vector<SiteRuns> sites = queue_->results();
     const bool written = writeOutput(formatted(request_, sites, {}, true), request_.output);
-    const bool recorded = historyWritten();
-    if (queue_->wasInterrupted())
-        return signalNumber == SIGTERM ? 128 + SIGTERM : kInterrupted;
+    interrupts.takeArrived(); // a signal during the write counts
+    const bool recorded = historyWritten(interrupts);
+    static_assert(exitCodeOfSignal(SIGINT) == kInterrupted &&
+                  exitCodeOfSignal(SIGTERM) == kTerminated && exitCodeOfSignal(SIGHUP) == kHungUp);
+    if (firstSignal_ != 0)
+        return exitCodeOfSignal(firstSignal_);
     if (!written || !recorded)
         return kNotWritten;
     Runs all;
@@ -219,15 +240,48 @@ void Session::recordRun(std::shared_ptr<const RunRecord> run) {
     recorder_->record(std::move(run));
 }
 
-bool Session::historyWritten() {
+void Session::signalled(int signal) {
+    if (firstSignal_ == 0) {
+        firstSignal_ = signal;
+        if (asking_)
+            queue_->interrupt();
+        return;
+    }
+    giveUp_ = true;
+}
+
+// Waits for the writer, hearing signals meanwhile: the first (if none came before)
+// sets the exit code, the next drops the runs not yet begun.
+bool Session::historyWritten(InterruptWatch &interrupts) {
     if (!recorder_)
         return true;
-    if (!recorder_->flush(kHistoryFlushLimit)) {
-        complain(QStringLiteral("历史记录写入超时，有的查询没有记入 %1").arg(recorder_->file()));
-        return false;
+    const auto toldAfter = std::chrono::steady_clock::now() + kHistoryFlushLimit;
+    bool told = false;
+    for (;;) {
+        if (giveUp_ && !dropped_)
+            dropUnwrittenRuns();
+        if (recorder_->flush(kSignalHeardWithin))
+            break;
+        QCoreApplication::sendPostedEvents(recorder_.get()); // the writer's word so far
+        interrupts.takeArrived();
+        if (!told && std::chrono::steady_clock::now() >= toldAfter) {
+            complain(QStringLiteral("还在写入历史记录"));
+            told = true;
+        }
     }
+    interrupts.takeArrived();
     QCoreApplication::sendPostedEvents(recorder_.get()); // the writer's word on each run
     return recorded_ == handedToHistory_;
+}
+
+// Said only of runs taken back from the queue, which the writer never sees: the run
+// being written meanwhile is written, and reported as any other.
+void Session::dropUnwrittenRuns() {
+    dropped_ = true;
+    const int dropped = recorder_->dropQueuedRuns();
+    if (dropped > 0)
+        complain(
+            QStringLiteral("%1 次查询没有记入历史记录（%2）").arg(dropped).arg(recorder_->file()));
 }
 
 void Session::drawProgress() {

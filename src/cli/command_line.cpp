@@ -319,7 +319,7 @@ const char kProgramUsage[] =
     "  --version               显示版本\n"
     "\n"
     "退出码：0 全部成功；1 部分项目失败；2 用法错误；3 无法写入输出或历史记录；\n"
-    "        130 被 Ctrl+C 中断\n";
+    "        130 被 Ctrl+C 中断；143 被终止（SIGTERM）；129 终端已关闭（SIGHUP）\n";
 
 const char kOverviewUsage[] =
     "用法：tolvera-cli overview 网址… [--jobs N] [选项]\n"

@@ -1,7 +1,9 @@
 #include "cli/interrupt_watch.h"
 
 #include <QSocketNotifier>
-#include <csignal>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,30 +23,33 @@ void onSignal(int signal) {
     errno = saved;
 }
 
-void handle(int signal, void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
-}
-
 } // namespace
 
 InterruptWatch::InterruptWatch(std::function<void(int signal)> interrupted)
     : interrupted_(std::move(interrupted)) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
-        return; // no pipe: Ctrl+C keeps its default action and ends the program
+        return; // no pipe: the signals keep their actions and end the program
     writeEnd = pipe_[1];
     notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
-    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { take(); });
-    handle(SIGINT, onSignal);
-    handle(SIGTERM, onSignal);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { takeArrived(); });
+    constexpr std::array<int, 3> kWatched = {SIGINT, SIGTERM, SIGHUP};
+    static_assert(kWatched.size() == std::tuple_size_v<decltype(watched_)>);
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        Watched &watched = watched_[i];
+        watched.signal = kWatched[i];
+        if (sigaction(watched.signal, nullptr, &watched.found) != 0 ||
+            watched.found.sa_handler == SIG_IGN)
+            continue; // started ignoring it (nohup): it stays ignored
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        watched.handled = sigaction(watched.signal, &action, nullptr) == 0;
+    }
 }
 
 InterruptWatch::~InterruptWatch() {
-    handle(SIGINT, SIG_DFL);
-    handle(SIGTERM, SIG_DFL);
+    restoreFound();
     writeEnd = -1;
     notifier_.reset();
     for (const int end : pipe_)
@@ -52,15 +57,42 @@ InterruptWatch::~InterruptWatch() {
             ::close(end);
 }
 
-void InterruptWatch::take() {
-    unsigned char number = 0;
-    if (::read(pipe_[0], &number, 1) != 1)
+void InterruptWatch::restoreFound() {
+    for (Watched &watched : watched_)
+        if (watched.handled) {
+            sigaction(watched.signal, &watched.found, nullptr);
+            watched.handled = false;
+        }
+}
+
+void InterruptWatch::takeArrived() {
+    if (pipe_[0] < 0)
         return;
-    handle(SIGINT, SIG_DFL); // a second Ctrl+C is not waited for
-    handle(SIGTERM, SIG_DFL);
-    notifier_->setEnabled(false);
-    if (interrupted_)
-        interrupted_(number);
+    unsigned char number = 0;
+    while (::read(pipe_[0], &number, 1) == 1) {
+        if (++taken_ == 2)
+            restoreFound(); // a third is not waited for
+        if (interrupted_)
+            interrupted_(number);
+    }
+}
+
+bool ctrlCFromTerminal() {
+    return isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+void endByCtrlC() {
+    std::fflush(nullptr);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGINT);
+    std::_Exit(128 + SIGINT); // not reached: the default action ends the process
 }
 
 } // namespace tolvera::cli

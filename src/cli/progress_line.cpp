@@ -1,5 +1,6 @@
 #include "cli/progress_line.h"
 
+#include "cli/terminal_text.h"
 #include "cli/text_width.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ QString progressText(int done, int all, int siteNumber, int sites, const QString
     if (sites > 1)
         text += QStringLiteral("  网站 %1/%2").arg(siteNumber).arg(sites);
     if (!site.isEmpty())
-        text += QLatin1Char(' ') + site;
+        text += QLatin1Char(' ') + terminalSafe(site);
     return fitted(text, std::max(columns - 1, 10)); // the last column would wrap the line
 }
 

@@ -1,5 +1,6 @@
 #include "cli/run_output.h"
 
+#include "cli/terminal_text.h"
 #include "cli/text_width.h"
 #include "fetch/text.h"
 #include "platform/csv_file.h"
@@ -134,8 +135,16 @@ QString tableNote(const FigureView &view) {
     return view.cause;
 }
 
+// A remote text in a table cell of at most `width` columns: made safe first, so
+// that the cut counts every column the terminal will show.
+QString tableCell(const QString &text, int width) {
+    return fitted(terminalSafe(text), width);
+}
+
 // Rows of cells, each column as wide as its widest cell; the last column is not padded.
-QString alignedGrid(const QList<QStringList> &rows, const QString &indent) {
+// Every cell is made safe for the terminal here, whatever it holds.
+QString alignedGrid(QList<QStringList> rows, const QString &indent) {
+    rows = terminalSafe(std::move(rows), Tabs::Replace);
     std::vector<int> widths;
     for (const QStringList &row : rows)
         for (qsizetype column = 0; column < row.size(); ++column) {
@@ -161,15 +170,17 @@ QString alignedGrid(const QList<QStringList> &rows, const QString &indent) {
 }
 
 QString runHeading(const RunRecord &run) {
-    return QStringLiteral("%1  %2  %3  %4\n")
-        .arg(run.site, kindCaption(run), localTime(run.started), endCaption(run.end));
+    return terminalSafe(
+               QStringLiteral("%1  %2  %3  %4")
+                   .arg(run.site, kindCaption(run), localTime(run.started), endCaption(run.end))) +
+           QLatin1Char('\n');
 }
 
 QString figureBlock(const RunRecord &run) {
     QList<QStringList> rows = {
         {QStringLiteral("项目"), QStringLiteral("数值"), QStringLiteral("说明")}};
     for (const FigureView &view : figureViews(run))
-        rows << QStringList{figureCaption(view.id), fitted(view.text, kWidestValue),
+        rows << QStringList{figureCaption(view.id), tableCell(view.text, kWidestValue),
                             tableNote(view)};
     return alignedGrid(rows, QStringLiteral("  "));
 }
@@ -178,7 +189,7 @@ QString auditRowsBlock(const RunRecord &run) {
     QList<QStringList> rows = auditExportRows(run).mid(0, qsizetype(run.rows.size()) + 1);
     for (QStringList &row : rows)
         for (qsizetype column = 0; column + 1 < row.size(); ++column)
-            row[column] = fitted(row[column], kWidestCell);
+            row[column] = tableCell(row[column], kWidestCell);
     return alignedGrid(rows, QStringLiteral("  "));
 }
 
@@ -196,7 +207,7 @@ QString oneFigureLines(const std::vector<SiteRuns> &sites, FigureId figure) {
                 QStringList row = {localTime(run->started)};
                 if (keyword)
                     row << run->keyword;
-                row << fitted(view.text, kWidestValue) << tableNote(view);
+                row << tableCell(view.text, kWidestValue) << tableNote(view);
                 rows << row;
             }
     return alignedGrid(rows, QString());
@@ -368,8 +379,8 @@ QByteArray csvOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId>
     // An audit of its own is written as the window exports it: a line a link.
     if (auditRows && !only && sites.size() == 1 && sites.front().runs.size() == 1 &&
         sites.front().runs.front()->kind == RunKind::Audit)
-        return csvDocument(auditExportRows(*sites.front().runs.front()));
-    return csvDocument(wideCsvRows(sites, only));
+        return csvDocument(terminalSafe(auditExportRows(*sites.front().runs.front()), Tabs::Keep));
+    return csvDocument(terminalSafe(wideCsvRows(sites, only), Tabs::Keep));
 }
 
 QByteArray jsonOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only) {

@@ -44,7 +44,9 @@ bool anyFigureFailed(const Runs &runs);
 // The three outputs. The table lines up in a terminal: a block a run, or with
 // `only` a line a run. The CSV is the window's defused document: a line a site and
 // a column a figure, or an audit alone as the window exports it, a line a link.
-// The JSON holds everything, audit rows included; the README describes it.
+// Table and CSV replace the control characters of remote texts (see terminalSafe);
+// the JSON keeps every text as the window shows it, escaped, audit rows included;
+// the README describes it.
 // `auditRows`: whether the table and the CSV list an audit's rows or its summary
 // only (the history's many audits).
 QByteArray tableOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only = {},

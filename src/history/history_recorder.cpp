@@ -234,4 +234,14 @@ bool HistoryRecorder::flush(std::chrono::milliseconds limit) {
     return w.idle.wait_for(lock, limit, [&w] { return w.isIdle(); });
 }
 
+int HistoryRecorder::dropQueuedRuns() {
+    Writer &w = *writer_;
+    std::lock_guard lock(w.mutex);
+    const auto dropped =
+        std::erase_if(w.queue, [](const Writer::Job &job) { return job.run != nullptr; });
+    if (w.isIdle())
+        w.idle.notify_all();
+    return static_cast<int>(dropped);
+}
+
 } // namespace tolvera

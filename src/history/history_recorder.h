@@ -59,6 +59,11 @@ public:
     // false when `limit` passed first. For tests, benchmarks and the program's end.
     bool flush(std::chrono::milliseconds limit);
 
+    // Takes back every run handed over that is not being written yet, and says how
+    // many: they will never be written (a user who will not wait for them). A run
+    // being written now is written; questions stay queued.
+    int dropQueuedRuns();
+
     const QString &file() const { return file_; }
 
 signals:

@@ -27,6 +27,23 @@ QByteArray decoderName(const QString &name) {
     return name.toLatin1();
 }
 
+// A page may declare UTF-16 or UTF-32 and hold half of a surrogate pair, or a
+// surrogate's value as a UTF-32 character: a lone surrogate is no character, and
+// the JSON or UTF-8 it reaches would be rejected by strict readers as a whole.
+QString withoutLoneSurrogates(QString text) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<QString> decodeCharset(const QByteArray &bytes, const QString &charsetName) {
@@ -35,7 +52,7 @@ std::optional<QString> decodeCharset(const QByteArray &bytes, const QString &cha
     QStringDecoder decoder(decoderName(charsetName).constData());
     if (!decoder.isValid())
         return std::nullopt;
-    return decoder.decode(bytes);
+    return withoutLoneSurrogates(decoder.decode(bytes));
 }
 
 QByteArray encodeGbk(const QString &text) {

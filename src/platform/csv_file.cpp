@@ -31,17 +31,24 @@ bool isPlainNumber(const QString &field) {
     return number.match(field).hasMatch();
 }
 
+bool isFormulaSign(QChar c) {
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@';
+}
+
 // Hosts and titles are chosen by remote sites, and a spreadsheet program runs a
 // field that begins like a formula: such a field gets a leading apostrophe, which
-// those programs read as "this is text" (OWASP's advice against CSV injection). A
-// negative or signed number is left as it is.
+// those programs read as "this is text" (OWASP's advice against CSV injection).
+// Blanks in front do not save it: a program that trims a field (" =cmd") finds the
+// formula all the same. A negative or signed number is left as it is.
 QString defused(const QString &field) {
-    if (field.isEmpty())
+    const QString trimmed = field.trimmed();
+    if (trimmed.isEmpty())
         return field;
-    const QChar first = field.front();
-    const bool formulaStart = first == u'=' || first == u'+' || first == u'-' || first == u'@' ||
-                              first == u'\t' || first == u'\r';
-    return formulaStart && !isPlainNumber(field) ? u'\'' + field : field;
+    // A leading tab or CR is a formula's start of its own to some programs.
+    const bool tabOrReturn = field.front() == u'\t' || field.front() == u'\r';
+    if (!tabOrReturn && (!isFormulaSign(trimmed.front()) || isPlainNumber(trimmed)))
+        return field;
+    return u'\'' + field;
 }
 
 void appendField(QByteArray &out, const QString &value) {

@@ -11,8 +11,9 @@ namespace tolvera {
 // spreadsheet programs need to read Chinese as UTF-8 rather than the local code
 // page; fields joined by ',', every record ended by CRLF. A field holding ',', '"',
 // CR or LF, or beginning or ending with a blank, is quoted, its quotes doubled.
-// A field that begins with '=', '+', '-', '@', a tab or a CR and is no plain number
-// gets a leading apostrophe, so that no spreadsheet program runs it as a formula.
+// A field whose first non-blank character is '=', '+', '-' or '@', or that begins
+// with a tab or a CR, and is no plain number gets a leading apostrophe, so that no
+// spreadsheet program runs it as a formula.
 QByteArray csvDocument(const QList<QStringList> &rows);
 
 // Writes csvDocument(rows) to `path`, replacing the file there only once the whole

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -171,6 +173,32 @@ TEST_F(CliProgram, ALinkBackWhoseRobotsTxtFailsIsDoubtfulEverywhere) {
     EXPECT_EQ(csv.code, 0);
     EXPECT_TRUE(QString::fromUtf8(csv.out).contains(QStringLiteral("反链：") + cause))
         << csv.out.toStdString();
+}
+
+// A page that declares UTF-16 may hold half a surrogate pair; the JSON must still be
+// read by a strict reader, which rejects a document holding "\ud800" as a whole.
+TEST_F(CliProgram, AUtf16PageWithHalfAPairGivesJsonThatStrictReadersTake) {
+    const QString page = QStringLiteral("<html><head><title>Shop") + QChar(0xD800) +
+                         QStringLiteral("x</title></head></html>");
+    const QByteArray utf16(reinterpret_cast<const char *>(page.utf16()), page.size() * 2);
+    ASSERT_EQ(QSysInfo::ByteOrder, QSysInfo::LittleEndian) << "the page is written as UTF-16LE";
+    web.setHomePage("shop.localhost",
+                    fakeweb::Reply(200, utf16.toStdString(), "text/html; charset=utf-16le"));
+    const CliRun json =
+        run({"overview", QString::fromStdString(site), "--format", "json", "--no-history"});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(json.out).toUtf8(), json.out) << "valid UTF-8 throughout";
+    static const QRegularExpression surrogateEscape(QStringLiteral("\\\\u[dD][89a-fA-F]"));
+    EXPECT_FALSE(surrogateEscape.match(QString::fromUtf8(json.out)).hasMatch())
+        << json.out.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QString title = figureOf(document["runs"][0].toObject(), "title")["text"].toString();
+    EXPECT_EQ(title.compare(QStringLiteral("shop") + QChar(0xFFFD) + QStringLiteral("x"),
+                            Qt::CaseInsensitive),
+              0)
+        << title.toStdString();
 }
 
 TEST_F(CliProgram, AnAuditWhoseHomePageFailsSaysWhy) {

@@ -49,6 +49,12 @@ const DecodingCase kCases[] = {
      "<meta charset=gbk>喆"},
     {"InvalidUtf8InTextViewDoesNotFail", "text/html; charset=utf-8", "ok\xff\xfe", "GB2312",
      "ok\xef\xbf\xbd\xef\xbf\xbd"},
+    // Half a surrogate pair in UTF-16, a surrogate's value in UTF-32: no character.
+    {"LoneSurrogateInUtf16Replaced", "text/html; charset=utf-16le",
+     std::string("o\0K\0\x00\xd8x\0\x3d\xd8\x00\xde", 12), "utf-8",
+     "ok\xef\xbf\xbdx\xf0\x9f\x98\x80"},
+    {"LoneSurrogateInUtf32Replaced", "text/html; charset=utf-32le",
+     std::string("o\0\0\0\x00\xdc\0\0k\0\0\0", 12), "utf-8", "o\xef\xbf\xbdk"},
     {"OnlyAsciiCapitalsAreLowered", "text/html; charset=utf-8", "ÀÉ ＡＢ ΣΩ XY", "utf-8",
      "ÀÉ ＡＢ ΣΩ xy"},
 };

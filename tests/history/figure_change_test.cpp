@@ -79,3 +79,37 @@ TEST(FigureChange, GroupsOnlyWholeNumbers) {
     EXPECT_EQ(groupedNumber("2026-12-02"), "2026-12-02");
     EXPECT_EQ(groupedNumber("3.5"), "3.5");
 }
+
+// A hostile page may serve any number: past 2^53 no difference is exact, past 2^63
+// none fits a whole-number type; the line then shows what each run read.
+TEST(FigureChange, NumbersTooLargeToSubtractShowBothTexts) {
+    struct Case {
+        FigureId id;
+        const char *was, *is;
+        Trend trend;
+        const char *line;
+    };
+    const FigureId baidu = figureOf(CQ_BAIDU_SITE);
+    const Case cases[] = {
+        {FigureId::SogouRank, "5", "1e300", Trend::Better, "上次 2026-12-01：5（5 → 1e300）"},
+        {baidu, "-9223372036854775808", "5", Trend::Better,
+         "上次 2026-12-01：-9,223,372,036,854,775,808（-9,223,372,036,854,775,808 → 5）"},
+        {baidu, "18446744073709551616", "1", Trend::Worse,
+         "上次 2026-12-01：18446744073709551616（18446744073709551616 → 1）"},
+        {baidu, "-9007199254740992", "9007199254740992", Trend::Better,
+         "上次 2026-12-01：-9,007,199,254,740,992（-9,007,199,254,740,992 → "
+         "9,007,199,254,740,992）"},
+        {FigureId::BaiduPosition, "3", "1e300", Trend::Worse, "上次 2026-12-01：3（3 → 1e300）"},
+        // At 2^53 the difference is still exact.
+        {baidu, "0", "9007199254740992", Trend::Better,
+         "上次 2026-12-01：0（+9,007,199,254,740,992）"},
+    };
+    for (const Case &c : cases) {
+        const FigureValue was = value(c.was);
+        const FigureChange change = changeSince(c.id, value(c.is), &was, kBefore);
+        EXPECT_EQ(change.trend, c.trend) << c.line;
+        EXPECT_EQ(change.line.toStdString(), std::string(c.line));
+    }
+    EXPECT_EQ(groupedNumber("-9223372036854775808"), "-9,223,372,036,854,775,808");
+    EXPECT_EQ(groupedNumber("9223372036854775807"), "9,223,372,036,854,775,807");
+}

@@ -29,6 +29,8 @@ units=$work/prefix/usr/lib/systemd/user
 grep -qx 'ExecStart=tolvera-cli batch %h/.config/tolvera/sites.txt' \
     "$units/tolvera-cli.service" || fail "the service does not run tolvera-cli's batch"
 grep -qx 'OnCalendar=daily' "$units/tolvera-cli.timer" || fail "the timer is not daily"
+grep -qx 'TimeoutStartSec=3h' "$units/tolvera-cli.service" ||
+    fail "a wedged run of the service would block every later day"
 for size in 16 32 48 64 128; do
     [[ -f $share/icons/hicolor/${size}x${size}/apps/org.tolvera.Tolvera.png ]] ||
         fail "no ${size}px icon"

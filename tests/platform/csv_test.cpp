@@ -52,7 +52,12 @@ TEST(CsvDocument, FieldsThatBeginLikeAFormulaAreDefused) {
         {"-.5", "-.5"},
         {"1,234", "\"1,234\""},
         {"a=b", "a=b"},
-        {" =1", "\" =1\""},
+        // A program that trims the field finds the formula behind the blanks.
+        {" =1", "' =1"},
+        {"  @SUM(A1)", "'  @SUM(A1)"},
+        {"\u3000+1+1", "'\u3000+1+1"},
+        {" -12", "\" -12\""},
+        {" plain", "\" plain\""},
     };
     for (const auto &c : cases) {
         const QString field = QString::fromUtf8(c.field);
