@@ -9,7 +9,8 @@ namespace {
 // replacestr as a cut: the class name of the ChinaRank span carries a digit of its
 // own, so it goes before the digits are kept.
 const std::vector<CutStep> &digitsCut() {
-    static const std::vector<CutStep> steps = {
+    // Never destroyed, as every recipe table: a worker may still cut while the program exits.
+    static const std::vector<CutStep> &steps = *new std::vector<CutStep>{
         {CutKind::Remove, {literalPiece(QStringLiteral("rank_font_y2"))}},
         {CutKind::KeepOnly, {literalPiece(QStringLiteral(",0123456789"))}},
         {CutKind::Remove, {literalPiece(QStringLiteral(","))}},

@@ -88,10 +88,11 @@ const CountRow &countRow(CountQuery which) {
 }
 
 const Recipe &countRecipe(CountQuery which) {
-    static const std::array<Recipe, kCountQueryCount> recipes = [] {
-        std::array<Recipe, kCountQueryCount> all;
+    // Never destroyed: a worker may still ask while the program exits.
+    static const std::array<Recipe, kCountQueryCount> &recipes = *[] {
+        auto *all = new std::array<Recipe, kCountQueryCount>;
         for (int i = 0; i < kCountQueryCount; ++i)
-            all[static_cast<std::size_t>(i)] = recipeOf(kCatalogue[static_cast<std::size_t>(i)]);
+            (*all)[static_cast<std::size_t>(i)] = recipeOf(kCatalogue[static_cast<std::size_t>(i)]);
         return all;
     }();
     return recipes.at(which);

@@ -11,11 +11,11 @@ QString getkz(const QString &address) {
 }
 
 Finding kzFinding(const QString &address) {
-    return ask(snapshotRecipe(), {address, {}});
+    return ask(getterRecipe(Getter::Snapshot), {address, {}});
 }
 
 QString kzFromPage(const QString &page, const QString &address) {
-    return textOnPage(snapshotRecipe(), page, {address, {}});
+    return textOnPage(getterRecipe(Getter::Snapshot), page, {address, {}});
 }
 
 } // namespace tolvera

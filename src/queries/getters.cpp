@@ -23,35 +23,35 @@ QString gettitle(const QString &address) {
 }
 
 Finding prFinding(const QString &site) {
-    return ask(pageRankRecipe(), {site, {}});
+    return ask(getterRecipe(Getter::PageRank), {site, {}});
 }
 
 Finding srFinding(const QString &site) {
-    return ask(sogouRankRecipe(), {site, {}});
+    return ask(getterRecipe(Getter::SogouRank), {site, {}});
 }
 
 Finding wordpmFinding(const QString &site) {
-    return ask(worldRankRecipe(), {site, {}});
+    return ask(getterRecipe(Getter::WorldRank), {site, {}});
 }
 
 Finding titleFinding(const QString &address) {
-    return ask(titleRecipe(), {address, {}});
+    return ask(getterRecipe(Getter::Title), {address, {}});
 }
 
 QString prFromPage(const QString &page) {
-    return textOnPage(pageRankRecipe(), page, {});
+    return textOnPage(getterRecipe(Getter::PageRank), page, {});
 }
 
 QString srFromPage(const QString &page) {
-    return textOnPage(sogouRankRecipe(), page, {});
+    return textOnPage(getterRecipe(Getter::SogouRank), page, {});
 }
 
 QString wordpmFromPage(const QString &page, const QString &site) {
-    return textOnPage(worldRankRecipe(), page, {site, {}});
+    return textOnPage(getterRecipe(Getter::WorldRank), page, {site, {}});
 }
 
 QString titleFromPage(const QString &page) {
-    return textOnPage(titleRecipe(), page, {});
+    return textOnPage(getterRecipe(Getter::Title), page, {});
 }
 
 } // namespace tolvera

@@ -29,11 +29,12 @@ bool successStatus(long status) {
 } // namespace
 
 const Recipe &thumbnailRecipe() {
-    static const Recipe recipe = [] {
-        Recipe r;
-        r.endpoint = QStringLiteral("EP_THUMBNAIL");
-        r.address = {literalPiece(QStringLiteral("/webthumb.php?q=http://")),
-                     inputPiece(RecipeInput::Site)};
+    // Never destroyed: a worker may still ask while the program exits.
+    static const Recipe &recipe = *[] {
+        auto *r = new Recipe;
+        r->endpoint = QStringLiteral("EP_THUMBNAIL");
+        r->address = {literalPiece(QStringLiteral("/webthumb.php?q=http://")),
+                      inputPiece(RecipeInput::Site)};
         return r;
     }();
     return recipe;

@@ -33,14 +33,14 @@ TEST_F(RecipeAsking, ACountRowWithAnotherPatternAsksTheSameAddress) {
 TEST_F(RecipeAsking, AGetterMovedToAnotherEndpointByName) {
     pointAt({EP_SOGOU});
     web.route("/getpr.asp", fakeweb::Reply{200, "<a>7</a>", "text/html; charset=utf-8"});
-    Recipe moved = pageRankRecipe();
+    Recipe moved = getterRecipe(Getter::PageRank);
     moved.endpoint = QStringLiteral("EP_SOGOU");
     EXPECT_EQ(ask(moved, {QStringLiteral("a.cn"), {}}).text, "7");
     EXPECT_EQ(targets(), std::vector<std::string>{"/getpr.asp?queryurl=a.cn&show=1"});
 }
 
 TEST_F(RecipeAsking, AnUnknownEndpointNameAsksNothing) {
-    Recipe unknown = pageRankRecipe();
+    Recipe unknown = getterRecipe(Getter::PageRank);
     unknown.endpoint = QStringLiteral("EP_NOWHERE");
     const Finding found = ask(unknown, {QStringLiteral("a.cn"), {}});
     EXPECT_EQ(found.text, QString::fromUtf16(kPageRankError));
