@@ -5,6 +5,7 @@
 #include "queries/getter_recipes.h"
 #include "queries/recipe_asking.h"
 #include "queries/result_texts.h"
+#include "records/figure_id.h"
 #include "service_fixture.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ TEST_F(RecipeAsking, AnUnknownEndpointNameAsksNothing) {
     EXPECT_EQ(found.failure.kind, FailureKind::BadAddress);
     EXPECT_TRUE(askedAddress(unknown, {QStringLiteral("a.cn"), {}}).isEmpty());
     EXPECT_TRUE(targets().empty());
+}
+
+// A rule names the recipe it replaces by the figure's key.
+TEST(GetterRecipes, KeyedByTheFiguresTheyGive) {
+    for (int i = 0; i < kGetterCount; ++i) {
+        const QString key = QString::fromLatin1(getterKey(static_cast<Getter>(i)));
+        EXPECT_TRUE(figureByKey(FigureScope::Site, key) || figureByKey(FigureScope::AuditRow, key))
+            << key.toStdString();
+    }
 }
 
 } // namespace
