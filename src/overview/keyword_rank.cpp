@@ -28,10 +28,12 @@ Recipe positionRecipe(RecipeText address, const QString &charset, const QString 
 
 } // namespace
 
-const RankEngine kBaiduRank{EP_BAIDU, u"/s?wd=", u"&rn=100", u"GB2312",
+// clang-format off
+const RankEngine kBaiduRank{"baidu_position", EP_BAIDU, u"/s?wd=", u"&rn=100", u"GB2312",
                             u"<font color=\"#008000\">[^<]+</font>"};
-const RankEngine kGoogleRank{EP_GOOGLE_HK, u"/search?hl=zh-CN&num=100&q=", u"", u"utf-8",
-                             u"<font color=\"green\">[^<]+k</font>"};
+const RankEngine kGoogleRank{"google_position", EP_GOOGLE_HK, u"/search?hl=zh-CN&num=100&q=", u"",
+                             u"utf-8", u"<font color=\"green\">[^<]+k</font>"};
+// clang-format on
 
 QString URLencode(const QString &text) {
     return percentEncodedGbk(text);

@@ -34,6 +34,7 @@ QString phFromPage(const QString &site, const QString &page, const QString &keyw
 
 // One engine of the ranking: where it is asked and how its result entries look.
 struct RankEngine {
+    const char *key; // the figure's key, by which a rule names the engine's recipe
     Endpoint endpoint;
     const char16_t *path;   // the keyword follows it, URLencoded as it is handed over
     const char16_t *suffix; // follows the keyword
