@@ -1,54 +1,50 @@
 #include "fetch/getqty.h"
 
-#include "fetch/gethtml.h"
-#include "platform/tregexp.h"
+#include "fetch/recipe_frame.h"
 
 namespace tolvera {
 
 namespace {
 
-// The count cut from a page that has arrived (or failed to): text and cause.
-Finding qtyOnPage(const FetchedPage &page, const QString &pattern) {
-    try {
-        TRegExp re;
-        re.Global = true;
-        re.Multiline = true;
-        re.Pattern = pattern;
-        re.IgnoreCase = true;
-        if (!re.Test(page.text))
-            return {QStringLiteral("0"), page.missing(), {}};
-        return {replacestr(re.Execute(page.text).Item(0).Value()), {}, {}};
-    } catch (...) {
-        return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
-    }
+// replacestr as a cut: the class name of the ChinaRank span carries a digit of its
+// own, so it goes before the digits are kept.
+const std::vector<CutStep> &digitsCut() {
+    // Never destroyed, as every recipe table: a worker may still cut while the program exits.
+    static const std::vector<CutStep> &steps = *new std::vector<CutStep>{
+        {CutKind::Remove, {literalPiece(QStringLiteral("rank_font_y2"))}},
+        {CutKind::KeepOnly, {literalPiece(QStringLiteral(",0123456789"))}},
+        {CutKind::Remove, {literalPiece(QStringLiteral(","))}},
+    };
+    return steps;
 }
 
 } // namespace
+
+Recipe qtyRecipe(const RecipeText &address, const QString &charset, const QString &pattern) {
+    Recipe recipe;
+    recipe.address = address;
+    recipe.charset = charset;
+    recipe.pattern = {literalPiece(pattern)};
+    recipe.cut = digitsCut();
+    recipe.noMatchText = QStringLiteral("0");
+    recipe.errorText = QStringLiteral("0");
+    return recipe;
+}
 
 QString getqty(const QString &address, const QString &charset, const QString &pattern) {
     return qtyFinding(address, charset, pattern).text;
 }
 
 Finding qtyFinding(const QString &address, const QString &charset, const QString &pattern) {
-    Finding found = qtyOnPage(fetchPage(address, charset), pattern);
-    found.address = address;
-    return found;
+    return findWith(qtyRecipe({literalPiece(address)}, charset, pattern), {}, {});
 }
 
 QString qtyFromPage(const QString &page, const QString &pattern) {
-    return qtyOnPage({page, {}, 0}, pattern).text;
+    return textOnPage(qtyRecipe({}, {}, pattern), page, {});
 }
 
 QString replacestr(const QString &text) {
-    QString withoutClass = text;
-    withoutClass.remove(QStringLiteral("rank_font_y2"));
-    QString digits;
-    for (const QChar c : withoutClass) {
-        if (c == u',' || (c >= u'0' && c <= u'9'))
-            digits.append(c);
-    }
-    digits.remove(u',');
-    return digits;
+    return cutText(digitsCut(), text, {});
 }
 
 } // namespace tolvera

@@ -1,5 +1,8 @@
 #include "fetch/text.h"
 
+#include "platform/charset.h"
+#include "platform/percent_byte.h"
+
 namespace tolvera {
 
 QString asciiLower(QString text) {
@@ -22,6 +25,17 @@ QString trimControls(const QString &text) {
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
     return text.mid(begin, end - begin);
+}
+
+QString percentEncodedGbk(const QString &text) {
+    QByteArray encoded;
+    const QByteArray bytes = encodeGbk(text);
+    encoded.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
+        const std::array<char, 3> escaped = percentByte(static_cast<unsigned char>(byte));
+        encoded.append(escaped.data(), escaped.size());
+    }
+    return QString::fromLatin1(encoded);
 }
 
 } // namespace tolvera

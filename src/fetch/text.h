@@ -12,4 +12,8 @@ QString asciiLower(QString text);
 // the trimming every input box and result of the system uses.
 QString trimControls(const QString &text);
 
+// Every GB18030 byte of the text (GBK's bytes for a GBK character) as "%XX" with
+// upper-case hex, letters and digits included: how a keyword goes into an address.
+QString percentEncodedGbk(const QString &text);
+
 } // namespace tolvera

@@ -1,9 +1,9 @@
 #include "linkaudit/harvest.h"
 
 #include "fetch/gethtml.h"
+#include "fetch/recipe_frame.h"
 #include "fetch/text.h"
 #include "linkaudit/link_weight.h"
-#include "platform/tregexp.h"
 
 namespace tolvera {
 
@@ -95,14 +95,11 @@ Finding harvestHomePage(LinkTable &table, const QString &address) {
 
 QString harvestPage(LinkTable &table, const QString &page, const QString &own) {
     try {
-        TRegExp links;
-        links.Global = true;
-        links.Multiline = true;
-        links.IgnoreCase = true;
-        links.Pattern = QStringLiteral("href=([\\s\\S]+?)>");
-        if (!links.Test(page))
+        const std::optional<TMatchCollection> links =
+            matchPage(QStringLiteral("href=([\\s\\S]+?)>"), true, page);
+        if (!links)
             return QStringLiteral("0");
-        const TMatchCollection matches = links.Execute(page);
+        const TMatchCollection &matches = *links;
         qint32 counter = 0;
         for (int i = 0; i < matches.Count(); ++i) {
             const TMatch match = matches.Item(i);

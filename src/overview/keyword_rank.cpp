@@ -1,70 +1,52 @@
 #include "overview/keyword_rank.h"
 
-#include "fetch/gethtml.h"
+#include "fetch/recipe_frame.h"
 #include "fetch/text.h"
-#include "platform/charset.h"
-#include "platform/percent_byte.h"
-#include "platform/tregexp.h"
-#include "queries/endpoints.h"
+#include "queries/recipe_asking.h"
 
 namespace tolvera {
 
 namespace {
 
-QString baiduRankAddress(const QString &keyword) {
-    return endpoint(EP_BAIDU) + QStringLiteral("/s?wd=") + URLencode(keyword) +
-           QStringLiteral("&rn=100");
-}
-
-QString googleRankAddress(const QString &keyword) {
-    return endpoint(EP_GOOGLE_HK) + QStringLiteral("/search?hl=zh-CN&num=100&q=") +
-           URLencode(keyword);
-}
-
-// An address line where the engine set the keyword in bold becomes free of inner
-// tags, so that the entry pattern can match it. Exact, letter case included.
-QString unwrapKeyword(QString page, const QString &keyword) {
-    if (keyword.isEmpty())
-        return page;
-    return page.replace(QStringLiteral("<b>") + keyword + QStringLiteral("</b>"), keyword);
-}
-
-// The position on a page that has arrived (or failed to): text and cause.
-Finding phOnPage(const QString &site, const FetchedPage &page, const QString &keyword,
-                 const QString &pattern) {
-    try {
-        const QString unwrapped = unwrapKeyword(page.text, trimControls(keyword));
-        TRegExp entries;
-        entries.Global = true;
-        entries.Multiline = true;
-        entries.IgnoreCase = false;
-        entries.Pattern = pattern;
-        if (!entries.Test(unwrapped))
-            return {QString::fromUtf16(kNoEntries), page.missing(), {}};
-        const TMatchCollection matches = entries.Execute(unwrapped);
-        for (int i = 0; i < matches.Count(); ++i)
-            if (matches.Item(i).Value().contains(site))
-                return {QString::number(i + 1), {}, {}};
-        return {QStringLiteral("0"), {}, {}};
-    } catch (...) {
-        return {QStringLiteral("0"), {FailureKind::PatternError}, {}};
-    }
+// A position on a results page: the keyword, trimmed, loses the bold tags the engine
+// set around it, so that its address line matches the entry pattern; the site is
+// sought as typed, letter case included, in the whole matched entries.
+Recipe positionRecipe(RecipeText address, const QString &charset, const QString &pattern) {
+    Recipe recipe;
+    recipe.address = std::move(address);
+    recipe.charset = charset;
+    recipe.unwrap = {QStringLiteral("<b>"),
+                     QStringLiteral("</b>"),
+                     {inputPiece(RecipeInput::Keyword, InputForm::Trimmed)}};
+    recipe.pattern = {literalPiece(pattern)};
+    recipe.ignoreCase = false;
+    recipe.pick = {PickKind::Position, 0, {inputPiece(RecipeInput::Site)}};
+    recipe.noMatchText = QString::fromUtf16(kNoEntries);
+    recipe.errorText = QStringLiteral("0");
+    return recipe;
 }
 
 } // namespace
 
-const RankEngine kBaiduRank{baiduRankAddress, u"GB2312", u"<font color=\"#008000\">[^<]+</font>"};
-const RankEngine kGoogleRank{googleRankAddress, u"utf-8", u"<font color=\"green\">[^<]+k</font>"};
+// clang-format off
+const RankEngine kBaiduRank{"baidu_position", EP_BAIDU, u"/s?wd=", u"&rn=100", u"GB2312",
+                            u"<font color=\"#008000\">[^<]+</font>"};
+const RankEngine kGoogleRank{"google_position", EP_GOOGLE_HK, u"/search?hl=zh-CN&num=100&q=", u"",
+                             u"utf-8", u"<font color=\"green\">[^<]+k</font>"};
+// clang-format on
 
 QString URLencode(const QString &text) {
-    QByteArray encoded;
-    const QByteArray bytes = encodeGbk(text);
-    encoded.reserve(bytes.size() * 3);
-    for (const char byte : bytes) {
-        const std::array<char, 3> escaped = percentByte(static_cast<unsigned char>(byte));
-        encoded.append(escaped.data(), escaped.size());
-    }
-    return QString::fromLatin1(encoded);
+    return percentEncodedGbk(text);
+}
+
+Recipe rankRecipe(const RankEngine &engine) {
+    Recipe recipe =
+        positionRecipe({literalPiece(QString::fromUtf16(engine.path)),
+                        inputPiece(RecipeInput::Keyword, InputForm::PercentGbk),
+                        literalPiece(QString::fromUtf16(engine.suffix))},
+                       QString::fromUtf16(engine.charset), QString::fromUtf16(engine.entryPattern));
+    recipe.endpoint = endpointName(engine.endpoint);
+    return recipe;
 }
 
 QString getph(const QString &site, const QString &address, const QString &keyword,
@@ -74,19 +56,16 @@ QString getph(const QString &site, const QString &address, const QString &keywor
 
 Finding phFinding(const QString &site, const QString &address, const QString &keyword,
                   const QString &charset, const QString &pattern) {
-    Finding found = phOnPage(site, fetchPage(address, charset), keyword, pattern);
-    found.address = address;
-    return found;
+    return findWith(positionRecipe({literalPiece(address)}, charset, pattern), {site, keyword}, {});
 }
 
 QString phFromPage(const QString &site, const QString &page, const QString &keyword,
                    const QString &pattern) {
-    return phOnPage(site, {page, {}, 0}, keyword, pattern).text;
+    return textOnPage(positionRecipe({}, {}, pattern), page, {site, keyword});
 }
 
 Finding rankFinding(const RankEngine &engine, const QString &site, const QString &keyword) {
-    return phFinding(site, engine.address(keyword), keyword, QString::fromUtf16(engine.charset),
-                     QString::fromUtf16(engine.entryPattern));
+    return ask(rankRecipe(engine), {site, keyword});
 }
 
 } // namespace tolvera

@@ -2,6 +2,8 @@
 
 #include "fetch/finding.h"
 #include "fetch/gethtml.h"
+#include "fetch/recipe.h"
+#include "queries/endpoints.h"
 
 #include <QString>
 
@@ -32,12 +34,19 @@ QString phFromPage(const QString &site, const QString &page, const QString &keyw
 
 // One engine of the ranking: where it is asked and how its result entries look.
 struct RankEngine {
-    QString (*address)(const QString &keyword); // the keyword as typed, trimmed
+    const char *key; // the figure's key, by which a rule names the engine's recipe
+    Endpoint endpoint;
+    const char16_t *path;   // the keyword follows it, URLencoded as it is handed over
+    const char16_t *suffix; // follows the keyword
     const char16_t *charset;
     const char16_t *entryPattern;
 };
 extern const RankEngine kBaiduRank;  // Tthread18
 extern const RankEngine kGoogleRank; // Tthread19
+
+// The engine as the recipe of its position: the keyword is the recipe's keyword
+// input, the site the text the entries are searched for.
+Recipe rankRecipe(const RankEngine &engine);
 
 // phFinding on the engine's first results page of 100 for the keyword.
 Finding rankFinding(const RankEngine &engine, const QString &site, const QString &keyword);

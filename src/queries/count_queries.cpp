@@ -1,6 +1,7 @@
 #include "queries/count_queries.h"
 
 #include "fetch/getqty.h"
+#include "queries/recipe_asking.h"
 
 #include <array>
 
@@ -70,16 +71,35 @@ constexpr bool catalogueInEnumOrder() {
 }
 static_assert(catalogueInEnumOrder(), "the catalogue is indexed by CountQuery");
 
+// The row as a count recipe: the domain goes in between path and suffix verbatim.
+Recipe recipeOf(const CountRow &row) {
+    Recipe recipe =
+        qtyRecipe({literalPiece(QString::fromUtf16(row.path)), inputPiece(RecipeInput::Site),
+                   literalPiece(QString::fromUtf16(row.suffix))},
+                  QString::fromUtf16(row.charset), QString::fromUtf16(row.pattern));
+    recipe.endpoint = endpointName(row.endpoint);
+    return recipe;
+}
+
 } // namespace
 
 const CountRow &countRow(CountQuery which) {
     return kCatalogue.at(which);
 }
 
+const Recipe &countRecipe(CountQuery which) {
+    // Never destroyed: a worker may still ask while the program exits.
+    static const std::array<Recipe, kCountQueryCount> &recipes = *[] {
+        auto *all = new std::array<Recipe, kCountQueryCount>;
+        for (int i = 0; i < kCountQueryCount; ++i)
+            (*all)[static_cast<std::size_t>(i)] = recipeOf(kCatalogue[static_cast<std::size_t>(i)]);
+        return all;
+    }();
+    return recipes.at(which);
+}
+
 QString countAddress(CountQuery which, const QString &domain) {
-    const CountRow &row = countRow(which);
-    return endpoint(row.endpoint) + QString::fromUtf16(row.path) + domain +
-           QString::fromUtf16(row.suffix);
+    return askedAddress(countRecipe(which), {domain, {}});
 }
 
 QString runCount(CountQuery which, const QString &domain) {
@@ -87,9 +107,7 @@ QString runCount(CountQuery which, const QString &domain) {
 }
 
 Finding countFinding(CountQuery which, const QString &domain) {
-    const CountRow &row = countRow(which);
-    return qtyFinding(countAddress(which, domain), QString::fromUtf16(row.charset),
-                      QString::fromUtf16(row.pattern));
+    return ask(countRecipe(which), {domain, {}});
 }
 
 } // namespace tolvera

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/finding.h"
+#include "fetch/recipe.h"
 #include "queries/endpoints.h"
 
 #include <QString>
@@ -50,6 +51,10 @@ struct CountRow {
 };
 
 const CountRow &countRow(CountQuery which);
+
+// The row as the recipe its queries run: the row's endpoint, path, domain and
+// suffix, its charset and pattern, and the count's cut (see getqty).
+const Recipe &countRecipe(CountQuery which);
 
 // Endpoint + path + domain + suffix; the domain goes in verbatim.
 QString countAddress(CountQuery which, const QString &domain);

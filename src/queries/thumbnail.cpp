@@ -1,7 +1,7 @@
 #include "queries/thumbnail.h"
 
 #include "platform/http_client.h"
-#include "queries/endpoints.h"
+#include "queries/recipe_asking.h"
 
 namespace tolvera {
 
@@ -11,7 +11,7 @@ namespace {
 // fetcher does.
 HttpRequest thumbnailRequest(const QString &domain, CookieJar &jar) {
     HttpRequest request;
-    request.address = endpoint(EP_THUMBNAIL) + QStringLiteral("/webthumb.php?q=http://") + domain;
+    request.address = askedAddress(thumbnailRecipe(), {domain, {}});
     request.headers = {
         {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
         {"Accept", "text/html, */*"},
@@ -27,6 +27,18 @@ bool successStatus(long status) {
 }
 
 } // namespace
+
+const Recipe &thumbnailRecipe() {
+    // Never destroyed: a worker may still ask while the program exits.
+    static const Recipe &recipe = *[] {
+        auto *r = new Recipe;
+        r->endpoint = QStringLiteral("EP_THUMBNAIL");
+        r->address = {literalPiece(QStringLiteral("/webthumb.php?q=http://")),
+                      inputPiece(RecipeInput::Site)};
+        return r;
+    }();
+    return recipe;
+}
 
 std::optional<Picture> fetchThumbnail(const QString &domain) {
     return thumbnailFinding(domain).picture;

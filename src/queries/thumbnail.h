@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fetch/failure.h"
+#include "fetch/recipe.h"
 #include "platform/jpeg_decoder.h"
 
 #include <QString>
@@ -22,5 +23,10 @@ struct ThumbnailFinding {
     QString address;
 };
 ThumbnailFinding thumbnailFinding(const QString &domain);
+
+// Where the picture is asked: the recipe's endpoint and address with the domain
+// as its site. The answer is read whole as one JPEG, so the recipe's page steps
+// (charset, pattern, cut) are not used.
+const Recipe &thumbnailRecipe();
 
 } // namespace tolvera

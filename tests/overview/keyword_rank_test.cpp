@@ -3,6 +3,8 @@
 #include "keyword_pages.h"
 #include "overview/keyword_rank.h"
 #include "queries/endpoints.h"
+#include "queries/recipe_asking.h"
+#include "records/figure_id.h"
 #include "service_fixture.h"
 #include "simulated_web.h"
 #include "test_pages.h"
@@ -108,6 +110,24 @@ TEST(KeywordRanking, BothEnginesOnTheirSimulatedPagesOfOneHundred) {
     ASSERT_FALSE(google.empty());
     EXPECT_EQ(baidu.front().target, "/s?wd=%C2%CC%B2%E8&rn=100");
     EXPECT_EQ(google.front().target, "/search?hl=zh-CN&num=100&q=%C2%CC%B2%E8");
+}
+
+} // namespace
+
+namespace {
+
+// A rule names the engine's recipe by the figure's key; the recipe asks as the
+// engine does.
+TEST(RankRecipes, KeyedByTheirFiguresAndAskedAtTheirEngines) {
+    for (const RankEngine *engine : {&kBaiduRank, &kGoogleRank}) {
+        EXPECT_TRUE(figureByKey(FigureScope::Keyword, QString::fromLatin1(engine->key)))
+            << engine->key;
+        const Recipe recipe = rankRecipe(*engine);
+        EXPECT_EQ(recipe.endpoint, endpointName(engine->endpoint));
+        EXPECT_EQ(askedAddress(recipe, {QStringLiteral("a.cn"), QStringLiteral("中 x")}),
+                  endpoint(engine->endpoint) + QString::fromUtf16(engine->path) +
+                      URLencode(QStringLiteral("中 x")) + QString::fromUtf16(engine->suffix));
+    }
 }
 
 } // namespace
