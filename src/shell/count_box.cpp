@@ -17,13 +17,28 @@ namespace tolvera {
 
 namespace {
 
-constexpr qreal kInset = 2;       // a line edit's own inset: a count starts where it always did
-constexpr qreal kRightRoom = 1;   // between the arrow (or the text) and the box's right edge
-constexpr qreal kArrowSize = 7;   // the arrow beside the digits
-constexpr qreal kArrowGap = 2;    // between the digits and that arrow
-constexpr QSizeF kMarkSize{5, 4}; // the smaller mark above the digits' right end
-constexpr qreal kMarkGap = 1;     // between that mark and the digits' ink
+constexpr qreal kInset = 2;     // a line edit's own inset: a count starts where it always did
+constexpr qreal kRightRoom = 1; // between the arrow (or the text) and the box's right edge
 constexpr int kSmallestPixels = 7;
+
+// The places an arrow can take, the first that leaves the digits whole wins: beside
+// them at its full size, beside them smaller, or smaller still above their right end.
+struct ArrowPlace {
+    QSizeF size;
+    qreal gap; // to the digits' ink
+    bool above;
+};
+constexpr ArrowPlace kArrowPlaces[] = {
+    {{7, 7}, 2, false},
+    {{5, 5}, 1, false},
+    {{5, 4}, 1, true},
+};
+
+QRectF arrowRect(const ArrowPlace &place, const QSize &size) {
+    const qreal left = size.width() - kRightRoom - place.size.width();
+    const qreal top = place.above ? 1 : (size.height() - place.size.height()) / 2;
+    return {QPointF(left, top), place.size};
+}
 
 int pixelsOf(const QFont &font) {
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
@@ -62,15 +77,6 @@ CountBoxLayout placed(const Measured &m, const QString &shown, qreal baseline, Q
     return {m.font, shown, origin, m.ink.translated(origin), arrow, false};
 }
 
-QRectF besideArrow(const QSize &size) {
-    return {size.width() - kRightRoom - kArrowSize, (size.height() - kArrowSize) / 2, kArrowSize,
-            kArrowSize};
-}
-
-QRectF cornerMark(const QSize &size) {
-    return {QPointF(size.width() - kRightRoom - kMarkSize.width(), 1), kMarkSize};
-}
-
 // The layout at one font size, when the text fits there whole.
 std::optional<CountBoxLayout> layOutAt(const Measured &m, const QSize &size, const QString &text,
                                        bool arrow) {
@@ -80,19 +86,22 @@ std::optional<CountBoxLayout> layOutAt(const Measured &m, const QSize &size, con
         return std::nullopt; // the digits alone do not fit: a smaller font
     if (!arrow)
         return placed(m, text, *alone, {});
-    const QRectF beside = besideArrow(size);
-    if (const auto y = baselineWithin(m, size, 0, beside.left() - kArrowGap))
-        return placed(m, text, *y, beside);
-    const QRectF mark = cornerMark(size);
-    if (const auto y = baselineWithin(m, size, mark.bottom() + kMarkGap, right))
-        return placed(m, text, *y, mark);
+    for (const ArrowPlace &place : kArrowPlaces) {
+        const QRectF room = arrowRect(place, size);
+        const auto baseline = place.above
+                                  ? baselineWithin(m, size, room.bottom() + place.gap, right)
+                                  : baselineWithin(m, size, 0, room.left() - place.gap);
+        if (baseline)
+            return placed(m, text, *baseline, room);
+    }
     return std::nullopt;
 }
 
 // Even the smallest font cannot hold the text: its start, elided, beside the arrow.
 CountBoxLayout elidedLayout(const QFont &base, const QSize &size, const QString &text, bool arrow) {
-    const QRectF beside = arrow ? besideArrow(size) : QRectF();
-    const qreal right = arrow ? beside.left() - kArrowGap : size.width() - kRightRoom;
+    const ArrowPlace &place = kArrowPlaces[0];
+    const QRectF beside = arrow ? arrowRect(place, size) : QRectF();
+    const qreal right = arrow ? beside.left() - place.gap : size.width() - kRightRoom;
     QFont font = base;
     font.setPixelSize(kSmallestPixels);
     const QString shown =

@@ -11,8 +11,9 @@ namespace tolvera {
 
 // Where a count box draws its text and its trend arrow. A count of ten digits is
 // wider than the box at the box's own font, so the box works out a place for
-// both: the arrow beside the digits where they leave room for it, else a smaller
-// mark in the box's top right corner above the digits; the font steps down only
+// both: the arrow beside the digits where they leave room for it (smaller where
+// they leave less), else a small mark in the box's top right corner above the
+// digits; the font steps down only
 // where the digits alone do not fit, and only as far as they need.
 struct CountBoxLayout {
     QFont font;       // the box's font, or a smaller size of it

@@ -106,11 +106,13 @@ void FittedColumns::measure(const QModelIndex &first, const QModelIndex &last) {
     option.decorationSize = QSize(icon, icon);
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     const QAbstractItemDelegate *delegate = grid_->itemDelegate();
+    const int gridLine = grid_->showGrid() ? 1 : 0; // a cell is drawn beside its grid line
     bool grew = false;
     const int lastColumn = std::min<int>(last.column(), static_cast<int>(need_.size()) - 1);
     for (int column = std::max(0, first.column()); column <= lastColumn; ++column) {
         for (int row = first.row(); row <= last.row(); ++row) {
-            const int need = delegate->sizeHint(option, grid_->model()->index(row, column)).width();
+            const int need =
+                delegate->sizeHint(option, grid_->model()->index(row, column)).width() + gridLine;
             if (need > need_[static_cast<std::size_t>(column)]) {
                 need_[static_cast<std::size_t>(column)] = need;
                 grew = true;

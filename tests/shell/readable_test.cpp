@@ -247,21 +247,19 @@ private slots:
         fakeweb::installLinkAudit(*web, "teahouse.localhost", friends);
         runAudit(web->siteAddress("teahouse.localhost"));
         const QTableWidget *grid = form->links().StringGrid1;
-        QStyleOptionViewItem option;
-        option.initFrom(grid);
-        option.font = grid->font();
-        option.fontMetrics = QFontMetrics(grid->font());
         int sum = 0;
         for (int column = 0; column < grid->columnCount(); ++column)
             sum += grid->columnWidth(column);
         QVERIFY(sum <= grid->contentsRect().width());
         QVERIFY(grid->columnWidth(kHostColumn) >= 150);
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            const QModelIndex host = grid->model()->index(row, kHostColumn);
-            const QString text = host.data().toString();
-            const int needs = option.fontMetrics.horizontalAdvance(text);
-            QVERIFY2(grid->columnWidth(kHostColumn) >= needs, qPrintable(text));
-        }
+        // What the view itself measures its cells to need, grid line included.
+        const auto *view = static_cast<const QAbstractItemView *>(grid);
+        for (const int column : {kHostColumn, kGoogleColumn, kBaiduColumn, kSnapshotColumn})
+            QVERIFY2(view->sizeHintForColumn(column) <= grid->columnWidth(column),
+                     qPrintable(QString("column %1: %2 > %3")
+                                    .arg(column)
+                                    .arg(view->sizeHintForColumn(column))
+                                    .arg(grid->columnWidth(column))));
     }
 
     void axisTicksFallOnRoundValues_data() {
