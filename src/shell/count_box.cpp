@@ -136,7 +136,7 @@ void CountBox::setTrend(Trend trend) {
     update();
 }
 
-CountBoxLayout CountBox::layout() const {
+CountBoxLayout CountBox::countLayout() const {
     return layOutCountBox(font(), size(), text(), trend_ != Trend::None);
 }
 
@@ -146,7 +146,7 @@ void CountBox::paintEvent(QPaintEvent *) {
     initStyleOption(&panel);
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
 
-    const CountBoxLayout layout = this->layout();
+    const CountBoxLayout layout = countLayout();
     QTextLayout line(layout.shown, layout.font);
     line.beginLayout();
     QTextLine only = line.createLine();
@@ -167,7 +167,7 @@ void CountBox::paintEvent(QPaintEvent *) {
 }
 
 bool CountBox::event(QEvent *event) {
-    if (event->type() == QEvent::ToolTip && layout().cut) {
+    if (event->type() == QEvent::ToolTip && countLayout().cut) {
         const auto *help = static_cast<QHelpEvent *>(event);
         QToolTip::showText(help->globalPos(), boxToolTip(text(), toolTip()), this);
         return true;

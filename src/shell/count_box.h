@@ -31,14 +31,16 @@ CountBoxLayout layOutCountBox(const QFont &font, const QSize &size, const QStrin
 // A read-only count of the count grid. It is a QLineEdit to everything that asks
 // (its class name, text() and palette are a line edit's); only its painting
 // differs: it draws the text and the arrow where layOutCountBox puts them, so no
-// digit ever hides under the arrow or past the box's edge.
+// digit ever hides under the arrow or past the box's edge. No Q_OBJECT, on purpose:
+// the class's meta-object, and so its class name, stay QLineEdit's.
 class CountBox : public QLineEdit {
 public:
     CountBox();
 
     void setTrend(Trend trend);
     Trend trend() const { return trend_; }
-    CountBoxLayout layout() const;
+    // Where the box draws its text and arrow now (named apart from QWidget::layout()).
+    CountBoxLayout countLayout() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -19,7 +19,8 @@ LabelFit fitLabelText(const QFont &font, int width, const QString &text);
 // A text label of the window whose value may be wider than its place (a snapshot
 // date beside the window's edge). It is a QLabel to everything that asks: its
 // geometry and text() stay as they are; only its painting steps the font down,
-// then elides, and its tooltip then begins with the whole text.
+// then elides, and its tooltip then begins with the whole text. No Q_OBJECT, on
+// purpose: the class's meta-object, and so its class name, stay QLabel's.
 class FittingLabel : public QLabel {
 public:
     FittingLabel() = default;

@@ -90,7 +90,7 @@ private slots:
         showTrend(field, trend);
         QCOMPARE(shownTrend(field), trend);
 
-        const CountBoxLayout layout = field->layout();
+        const CountBoxLayout layout = field->countLayout();
         QCOMPARE(layout.shown, count); // every digit, none elided
         QVERIFY(!layout.cut);
         QVERIFY(!layout.text.isEmpty());
@@ -115,7 +115,7 @@ private slots:
             field->setText(count);
             showTrend(field, Trend::Better);
             const QImage picture = field->grab().toImage();
-            const QColor middle = picture.pixelColor(field->layout().arrow.center().toPoint() *
+            const QColor middle = picture.pixelColor(field->countLayout().arrow.center().toPoint() *
                                                      picture.devicePixelRatio());
             QVERIFY2(middle.green() > 2 * middle.red(), qPrintable(middle.name()));
         }
@@ -126,7 +126,7 @@ private slots:
         CountBox *field = countBox("TXTSG1");
         field->setText("8");
         showTrend(field, Trend::Worse);
-        QCOMPARE(field->layout().font.pixelSize(), 15);
+        QCOMPARE(field->countLayout().font.pixelSize(), 15);
     }
 
     // Past ten digits the smallest font may not hold a count: its start is shown,
@@ -136,7 +136,7 @@ private slots:
         const QString count = QString(60, '7');
         field->setText(count);
         showTrend(field, Trend::Better);
-        const CountBoxLayout layout = field->layout();
+        const CountBoxLayout layout = field->countLayout();
         QVERIFY(layout.cut);
         QVERIFY(boxRect(field).contains(layout.text));
         QVERIFY(!layout.text.intersects(layout.arrow));
