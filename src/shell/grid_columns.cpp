@@ -4,11 +4,12 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QScrollBar>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolTip>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace tolvera {
@@ -45,6 +46,36 @@ private:
     }
 };
 
+// The width a cell's text, its decoration and the view's margins take. The view
+// draws a cell's text between margins of the focus frame's width plus one, beside
+// its grid line, after its decoration and another such margin.
+class CellRuler {
+public:
+    explicit CellRuler(const QTableWidget *grid)
+        : grid_(grid)
+        , metrics_(grid->font())
+        , margin_(grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) {}
+
+    int widthOf(const QModelIndex &cell) const {
+        const QString text = cell.data(Qt::DisplayRole).toString();
+        const QVariant font = cell.data(Qt::FontRole);
+        const qreal advance = font.isValid()
+                                  ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
+                                  : metrics_.horizontalAdvance(text);
+        int width =
+            static_cast<int>(std::ceil(advance)) + 2 * margin_ + (grid_->showGrid() ? 1 : 0);
+        const QVariant decoration = cell.data(Qt::DecorationRole);
+        if (decoration.canConvert<QPixmap>() && !decoration.value<QPixmap>().isNull())
+            width += decoration.value<QPixmap>().deviceIndependentSize().toSize().width() + margin_;
+        return width;
+    }
+
+private:
+    const QTableWidget *grid_;
+    QFontMetricsF metrics_;
+    int margin_;
+};
+
 } // namespace
 
 std::vector<int> shareWidth(const std::vector<ColumnDemand> &columns, int room) {
@@ -74,12 +105,11 @@ std::vector<int> shareWidth(const std::vector<ColumnDemand> &columns, int room) 
     return widths;
 }
 
-FittedColumns::FittedColumns(QTableWidget *grid, std::vector<int> own, std::set<int> takingRoom)
+FittedColumns::FittedColumns(QTableWidget *grid, std::vector<ColumnRule> columns)
     : QObject(grid)
     , grid_(grid)
-    , own_(std::move(own))
-    , takingRoom_(std::move(takingRoom))
-    , need_(own_.size(), 0) {
+    , columns_(std::move(columns))
+    , need_(columns_.size(), 0) {
     grid_->setWordWrap(false); // one line a cell: a long text elides, never breaks in half
     grid_->setItemDelegate(new WholeTextDelegate(grid_));
     connect(grid_->model(), &QAbstractItemModel::dataChanged, this,
@@ -97,24 +127,20 @@ void FittedColumns::restart() {
     apply();
 }
 
+// Hundreds of rows arrive at once: a cell is measured by its font's advance, not
+// laid out by the delegate, and only in the columns that can grow.
 void FittedColumns::measure(const QModelIndex &first, const QModelIndex &last) {
-    QStyleOptionViewItem option;
-    option.initFrom(grid_);
-    option.font = grid_->font();
-    option.fontMetrics = QFontMetrics(option.font);
-    const int icon = grid_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, grid_);
-    option.decorationSize = QSize(icon, icon);
-    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    const QAbstractItemDelegate *delegate = grid_->itemDelegate();
-    const int gridLine = grid_->showGrid() ? 1 : 0; // a cell is drawn beside its grid line
+    const CellRuler ruler(grid_);
     bool grew = false;
-    const int lastColumn = std::min<int>(last.column(), static_cast<int>(need_.size()) - 1);
+    const int lastColumn = std::min<int>(last.column(), static_cast<int>(columns_.size()) - 1);
     for (int column = std::max(0, first.column()); column <= lastColumn; ++column) {
+        const auto at = static_cast<std::size_t>(column);
+        if (columns_[at].fit == ColumnFit::Own)
+            continue;
         for (int row = first.row(); row <= last.row(); ++row) {
-            const int need =
-                delegate->sizeHint(option, grid_->model()->index(row, column)).width() + gridLine;
-            if (need > need_[static_cast<std::size_t>(column)]) {
-                need_[static_cast<std::size_t>(column)] = need;
+            const int need = ruler.widthOf(grid_->model()->index(row, column));
+            if (need > need_[at]) {
+                need_[at] = need;
                 grew = true;
             }
         }
@@ -130,7 +156,7 @@ int FittedColumns::room() const {
 }
 
 void FittedColumns::apply() {
-    const int columns = std::min<int>(grid_->columnCount(), static_cast<int>(own_.size()));
+    const int columns = std::min<int>(grid_->columnCount(), static_cast<int>(columns_.size()));
     std::vector<ColumnDemand> demands;
     for (int column = 0; column < columns; ++column) {
         const auto at = static_cast<std::size_t>(column);
@@ -139,7 +165,7 @@ void FittedColumns::apply() {
             demands.push_back({width, width, false});
             continue;
         }
-        demands.push_back({own_[at], need_[at], takingRoom_.count(column) > 0});
+        demands.push_back({columns_[at].own, need_[at], columns_[at].fit == ColumnFit::TakesRoom});
     }
     const std::vector<int> widths = shareWidth(demands, room());
     applying_ = true;

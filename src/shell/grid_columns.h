@@ -23,14 +23,25 @@ struct ColumnDemand {
 // needs served whole first, none below its own width.
 std::vector<int> shareWidth(const std::vector<ColumnDemand> &columns, int room);
 
+// How a column of a fitted grid takes its width.
+enum class ColumnFit {
+    Own,       // its own width: its cells never need more (a sequence number, 有/无)
+    Grows,     // wider where a cell needs it: a count is never cut
+    TakesRoom, // what its cells need, as far as the grid's width lasts (a host, a date)
+};
+
+struct ColumnRule {
+    int own;
+    ColumnFit fit;
+};
+
 // Keeps a grid's columns as wide as their cells need, within the grid's width (see
 // shareWidth), as cells change; a column the user has dragged keeps the width the
 // user gave it until restart. Cells stay whole in the model: a cell the view shows
 // elided has its whole text first in its tooltip.
 class FittedColumns : public QObject {
 public:
-    // `own`: each column's own width; `takingRoom`: the columns that take room.
-    FittedColumns(QTableWidget *grid, std::vector<int> own, std::set<int> takingRoom);
+    FittedColumns(QTableWidget *grid, std::vector<ColumnRule> columns);
 
     // A new filling of the grid: the own widths again, the user's drags forgotten.
     void restart();
@@ -41,8 +52,7 @@ private:
     int room() const;
 
     QTableWidget *grid_;
-    std::vector<int> own_;
-    std::set<int> takingRoom_;
+    std::vector<ColumnRule> columns_;
     std::vector<int> need_;
     std::set<int> dragged_;
     bool applying_ = false;

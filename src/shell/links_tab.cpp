@@ -44,18 +44,24 @@ QPixmap dot(const QColor &colour) {
 
 struct GridColumn {
     const char16_t *header;
-    int width;
+    ColumnRule rule;
 };
+using Fit = ColumnFit;
+// A host and a snapshot date take the grid's free width, as far as their cells need;
+// a count column widens where a count needs it.
 constexpr GridColumn kGridColumns[kAuditColumns] = {
-    {u"序号", 30},     {u"链接地址", 150}, {u"谷歌收录", 69}, {u"Pr", 30},       {u"百度收录", 59},
-    {u"百度快照", 59}, {u"链接数", 59},    {u"反链", 59},     {u"获取权重", 59},
+    {u"序号", {30, Fit::Own}},       {u"链接地址", {150, Fit::TakesRoom}},
+    {u"谷歌收录", {69, Fit::Grows}}, {u"Pr", {30, Fit::Own}},
+    {u"百度收录", {59, Fit::Grows}}, {u"百度快照", {59, Fit::TakesRoom}},
+    {u"链接数", {59, Fit::Own}},     {u"反链", {59, Fit::Own}},
+    {u"获取权重", {59, Fit::Own}},
 };
 
-std::vector<int> ownColumnWidths() {
-    std::vector<int> widths;
+std::vector<ColumnRule> columnRules() {
+    std::vector<ColumnRule> rules;
     for (const GridColumn &column : kGridColumns)
-        widths.push_back(column.width);
-    return widths;
+        rules.push_back(column.rule);
+    return rules;
 }
 
 // The table's fields shown in columns 0 to 7; column 8 has none.
@@ -105,9 +111,7 @@ LinksTab::LinksTab(TForm1 &form)
     , controls_(form.links())
     , channel_(std::make_shared<DeliveryChannel>(this))
     , linkStop_(std::make_shared<StopFlag>(0))
-    // A host and a snapshot date take the grid's free width, as far as their cells need.
-    , columns_(new FittedColumns(controls_.StringGrid1, ownColumnWidths(),
-                                 {kHostColumn, kSnapshotColumn})) {
+    , columns_(new FittedColumns(controls_.StringGrid1, columnRules())) {
     controls_.StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(controls_.Button4, &QAbstractButton::clicked, this, &LinksTab::Button4Click);
     connect(controls_.Button5, &QAbstractButton::clicked, this, &LinksTab::Button5Click);

@@ -213,7 +213,8 @@ private slots:
         QTableWidget grid(4, 3);
         grid.resize(400, 200);
         grid.setColumnWidth(0, 30);
-        FittedColumns columns(&grid, {30, 150, 59}, {1, 2});
+        FittedColumns columns(
+            &grid, {{30, ColumnFit::Own}, {150, ColumnFit::TakesRoom}, {59, ColumnFit::TakesRoom}});
         columns.restart();
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
