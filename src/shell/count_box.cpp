@@ -31,12 +31,12 @@ struct ArrowPlace {
 constexpr ArrowPlace kArrowPlaces[] = {
     {{7, 7}, 2, false},
     {{5, 5}, 1, false},
-    {{5, 4}, 1, true},
+    {{7, 3}, 1, true}, // flat, at the box's top edge: the digits keep their font below it
 };
 
 QRectF arrowRect(const ArrowPlace &place, const QSize &size) {
     const qreal left = size.width() - kRightRoom - place.size.width();
-    const qreal top = place.above ? 1 : (size.height() - place.size.height()) / 2;
+    const qreal top = place.above ? 0 : (size.height() - place.size.height()) / 2;
     return {QPointF(left, top), place.size};
 }
 
