@@ -3,21 +3,25 @@
 #include "history/audit_comparison.h"
 #include "history/figure_change.h"
 #include "records/export_rows.h"
+#include "shell/axis_ticks.h"
 #include "shell/csv_export.h"
 #include "shell/run_history.h"
 #include "shell/tform1.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -62,10 +66,30 @@ qint64 msecs(const QDateTime &at) {
     return at.toMSecsSinceEpoch();
 }
 
-// The y-axis over the recorded range, with a little room, never forced to 0.
-void fitAxis(QValueAxis *axis, double low, double high) {
-    const double room = high > low ? (high - low) * 0.08 : std::max(1.0, std::abs(high) * 0.05);
-    axis->setRange(low - room, high + room);
+// The y-axis over the recorded range, never forced to 0, its ticks at round values
+// and written as the table writes numbers (1,351,161).
+void fitAxis(QValueAxis *axis, double low, double high, bool whole) {
+    const AxisTicks ticks = roundTicks(low, high, whole);
+    axis->setRange(ticks.first, ticks.last);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(ticks.first);
+    axis->setTickInterval(ticks.step);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(ticks.decimals) + u'f');
+}
+
+// Near enough to a run's place on the time axis for its tooltip, in pixels.
+constexpr qreal kHoverReach = 10;
+
+// Why a run has no value on the curve: the failure's cause, a position outside the
+// first hundred, a text that is no number, or a run that ended before the figure.
+QString gapCause(const FigureValue *value, FigureId figure) {
+    if (value && value->failure.failed())
+        return describeFailure(value->failure);
+    if (!value || !value->hasText)
+        return QStringLiteral("这次查询没有取到这个数");
+    if (isKeywordPosition(figure))
+        return QStringLiteral("不在前 100 名");
+    return QStringLiteral("不是数字：") + value->text;
 }
 
 } // namespace
@@ -102,12 +126,17 @@ HistoryWindow::HistoryWindow(QWidget *parent, const RunHistory &history, const Q
     chooser_->setObjectName(QStringLiteral("historyFigure"));
     for (const FigureId id : chartableFigures())
         chooser_->addItem(figureCaption(id), static_cast<int>(id));
+    allRuns_ = new QCheckBox(QStringLiteral("显示全部查询"), this);
+    allRuns_->setObjectName(QStringLiteral("historyAllRuns"));
     auto *exportButton = new QPushButton(kExportCommand, this);
     exportButton->setObjectName(QStringLiteral("historyExport"));
     chart_ = new QChartView(new QChart, this);
     chart_->setObjectName(QStringLiteral("historyChart"));
     chart_->setRenderHint(QPainter::Antialiasing);
     chart_->chart()->legend()->hide();
+    chart_->chart()->setLocalizeNumbers(true);
+    chart_->chart()->setLocale(QLocale(QLocale::English)); // 1,351,161 as in the table
+    chart_->viewport()->installEventFilter(this);
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("historyRuns"));
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,6 +149,7 @@ HistoryWindow::HistoryWindow(QWidget *parent, const RunHistory &history, const Q
     auto *top = new QHBoxLayout;
     top->addWidget(heading_, 1);
     top->addWidget(chooser_);
+    top->addWidget(allRuns_);
     top->addWidget(exportButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -149,6 +179,7 @@ HistoryWindow::HistoryWindow(QWidget *parent, const RunHistory &history, const Q
         showFigure(static_cast<FigureId>(chooser_->itemData(index).toInt()));
     });
     connect(exportButton, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(allRuns_, &QCheckBox::toggled, this, &HistoryWindow::fillTable);
     showFigure(figure);
 }
 
@@ -171,9 +202,16 @@ void HistoryWindow::fillTable() {
     table_->clear();
     table_->setColumnCount(static_cast<int>(headers.size()));
     table_->setHorizontalHeaderLabels(headers);
-    table_->setRowCount(static_cast<int>(runs_.size()));
-    for (int row = 0; row < static_cast<int>(runs_.size()); ++row) {
-        const RunRecord &run = runs_[static_cast<std::size_t>(row)].record;
+    // The runs that hold the figure, unless the user asks for every run of the site.
+    std::vector<const RunRecord *> listed;
+    for (const StoredRun &stored : runs_) {
+        const RunRecord &run = stored.record;
+        if (allRuns_->isChecked() || (run.kind == kindOf(figure_) && run.figure(figure_)))
+            listed.push_back(&run);
+    }
+    table_->setRowCount(static_cast<int>(listed.size()));
+    for (int row = 0; row < static_cast<int>(listed.size()); ++row) {
+        const RunRecord &run = *listed[static_cast<std::size_t>(row)];
         const FigureValue *value = run.kind == kindOf(figure_) ? run.figure(figure_) : nullptr;
         const QStringList cells = {localTime(run.started), kindText(run.kind), endText(run.end),
                                    value ? groupedNumber(value->text) : QString(),
@@ -245,8 +283,54 @@ void HistoryWindow::drawCurve() {
     };
     mark(extremes.best, QColor(30, 150, 60), QStringLiteral("最好"));
     mark(extremes.worst, QColor(200, 40, 40), QStringLiteral("最差"));
-    fitAxis(values, low, high);
+    const bool whole = std::all_of(series_.begin(), series_.end(), [](const SeriesPoint &point) {
+        return !point.value || *point.value == std::floor(*point.value);
+    });
+    fitAxis(values, low, high, whole);
     time->setRange(series_.front().at.toLocalTime(), series_.back().at.toLocalTime());
+}
+
+QString HistoryWindow::toolTipAt(const QPoint &viewPoint) const {
+    const QChart *chart = chart_->chart();
+    const auto times = chart->axes(Qt::Horizontal);
+    const auto *time = times.isEmpty() ? nullptr : qobject_cast<const QDateTimeAxis *>(times[0]);
+    const QRectF plot = chart->plotArea();
+    const QPointF at = chart->mapFromScene(chart_->mapToScene(viewPoint));
+    if (!time || series_.empty() || !plot.adjusted(-kHoverReach, 0, kHoverReach, 0).contains(at))
+        return {};
+    const double from = static_cast<double>(time->min().toMSecsSinceEpoch());
+    const double span = std::max(1.0, static_cast<double>(time->max().toMSecsSinceEpoch()) - from);
+    const auto xOf = [&](const SeriesPoint &point) {
+        return plot.left() + (static_cast<double>(msecs(point.at)) - from) / span * plot.width();
+    };
+    const auto nearest = std::min_element(
+        series_.begin(), series_.end(), [&](const SeriesPoint &a, const SeriesPoint &b) {
+            return std::abs(xOf(a) - at.x()) < std::abs(xOf(b) - at.x());
+        });
+    if (std::abs(xOf(*nearest) - at.x()) > kHoverReach)
+        return {};
+    const QString day = localTime(nearest->at);
+    if (nearest->value)
+        return day + u'\n' + figureCaption(figure_) + QStringLiteral("：") +
+               groupedNumber(nearest->text);
+    const FigureValue *value = nullptr;
+    for (const StoredRun &run : runs_)
+        if (run.record.kind == kindOf(figure_) && run.record.started == nearest->at)
+            value = run.record.figure(figure_);
+    return day + QStringLiteral("\n没有数值：") + gapCause(value, figure_);
+}
+
+bool HistoryWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == chart_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, chart_->viewport());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<QStringList> HistoryWindow::exportRows() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTableWidget;
@@ -15,9 +16,11 @@ namespace tolvera {
 class RunHistory;
 
 // The recorded runs of one site, newest first, and one figure's curve over them
-// (Qt Charts): the y-axis fitted to the recorded range, positions with 1 at the
-// top, the best and the worst point marked, failed runs as gaps. Not modal; the
-// shown history can be exported to CSV.
+// (Qt Charts): the y-axis fitted to the recorded range with its ticks at round
+// values, positions with 1 at the top, the best and the worst point marked, failed
+// runs as gaps; a point's tooltip says its date and value, a gap's why the run had
+// none. The table lists the runs that hold the figure, or every run. Not modal;
+// the shown history can be exported to CSV.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,12 @@ public:
     const std::vector<SeriesPoint> &series() const { return series_; }
     // The rows an export writes.
     QList<QStringList> exportRows() const;
+    // The chart's tooltip at a point of its view: the nearest run's date and value,
+    // or at a gap why that run has none; empty away from every run.
+    QString toolTipAt(const QPoint &viewPoint) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fillTable();
@@ -42,6 +51,7 @@ private:
     QComboBox *chooser_ = nullptr;
     QChartView *chart_ = nullptr;
     QTableWidget *table_ = nullptr;
+    QCheckBox *allRuns_ = nullptr;
     QLabel *gone_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "shell/csv_export.h"
 #include "shell/figure_controls.h"
 #include "shell/figure_marks.h"
+#include "shell/grid_columns.h"
 #include "shell/input_texts.h"
 #include "shell/picture_button.h"
 #include "shell/run_history.h"
@@ -43,12 +44,25 @@ QPixmap dot(const QColor &colour) {
 
 struct GridColumn {
     const char16_t *header;
-    int width;
+    ColumnRule rule;
 };
+using Fit = ColumnFit;
+// A host and a snapshot date take the grid's free width, as far as their cells need;
+// a count column widens where a count needs it.
 constexpr GridColumn kGridColumns[kAuditColumns] = {
-    {u"序号", 30},     {u"链接地址", 150}, {u"谷歌收录", 69}, {u"Pr", 30},       {u"百度收录", 59},
-    {u"百度快照", 59}, {u"链接数", 59},    {u"反链", 59},     {u"获取权重", 59},
+    {u"序号", {30, Fit::Own}},       {u"链接地址", {150, Fit::TakesRoom}},
+    {u"谷歌收录", {69, Fit::Grows}}, {u"Pr", {30, Fit::Own}},
+    {u"百度收录", {59, Fit::Grows}}, {u"百度快照", {59, Fit::TakesRoom}},
+    {u"链接数", {59, Fit::Own}},     {u"反链", {59, Fit::Own}},
+    {u"获取权重", {59, Fit::Own}},
 };
+
+std::vector<ColumnRule> columnRules() {
+    std::vector<ColumnRule> rules;
+    for (const GridColumn &column : kGridColumns)
+        rules.push_back(column.rule);
+    return rules;
+}
 
 // The table's fields shown in columns 0 to 7; column 8 has none.
 constexpr LinkField kColumnFields[] = {LF_SEQ,  LF_HTTP, LF_GGSL, LF_PR,
@@ -96,7 +110,8 @@ LinksTab::LinksTab(TForm1 &form)
     , form_(form)
     , controls_(form.links())
     , channel_(std::make_shared<DeliveryChannel>(this))
-    , linkStop_(std::make_shared<StopFlag>(0)) {
+    , linkStop_(std::make_shared<StopFlag>(0))
+    , columns_(new FittedColumns(controls_.StringGrid1, columnRules())) {
     controls_.StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(controls_.Button4, &QAbstractButton::clicked, this, &LinksTab::Button4Click);
     connect(controls_.Button5, &QAbstractButton::clicked, this, &LinksTab::Button5Click);
@@ -197,11 +212,10 @@ void LinksTab::initStringGrid(const LinkTable &table) {
     grid->setColumnCount(kAuditColumns);
     grid->setRowCount(table.count());
     QStringList headers;
-    for (int column = 0; column < kAuditColumns; ++column) {
-        grid->setColumnWidth(column, kGridColumns[column].width);
-        headers << QString::fromUtf16(kGridColumns[column].header);
-    }
+    for (const GridColumn &column : kGridColumns)
+        headers << QString::fromUtf16(column.header);
     grid->setHorizontalHeaderLabels(headers);
+    columns_->restart();
     controls_.labels[0]->setText(QString::number(table.count()));
     for (int row = 0; row < table.count(); ++row) {
         const LinkRow &link = table.row(row);

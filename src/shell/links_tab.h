@@ -11,6 +11,7 @@
 
 namespace tolvera {
 
+class FittedColumns;
 class TForm1;
 struct LinkControls;
 
@@ -68,6 +69,7 @@ private:
     AuditComparison comparison_; // with the same site's previous audit
     LinkTable client1_;
     std::shared_ptr<WorkerGate> auditGate_; // the newest audit's
+    FittedColumns *columns_;                // the grid's, which owns it
 };
 
 } // namespace tolvera

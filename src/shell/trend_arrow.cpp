@@ -1,5 +1,7 @@
 #include "shell/trend_arrow.h"
 
+#include "shell/count_box.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,14 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const bool up = trend == Trend::Better;
-        path.moveTo(0, up ? kArrowSize : 0);
-        path.lineTo(kArrowSize, up ? kArrowSize : 0);
-        path.lineTo(kArrowSize / 2.0, up ? 0 : kArrowSize);
-        path.closeSubpath();
-        painter.fillPath(path, up ? QColor(30, 150, 60) : QColor(200, 40, 40));
+        drawTrendArrow(painter, rect(), trend);
     }
 };
 
@@ -60,7 +55,24 @@ void makeRoom(QWidget *field, bool room) {
 
 } // namespace
 
+void drawTrendArrow(QPainter &painter, const QRectF &room, Trend trend) {
+    if (trend == Trend::None || room.isEmpty())
+        return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const bool up = trend == Trend::Better;
+    path.moveTo(room.left(), up ? room.bottom() : room.top());
+    path.lineTo(room.right(), up ? room.bottom() : room.top());
+    path.lineTo(room.center().x(), up ? room.top() : room.bottom());
+    path.closeSubpath();
+    painter.fillPath(path, up ? QColor(30, 150, 60) : QColor(200, 40, 40));
+}
+
 void showTrend(QWidget *field, Trend trend) {
+    if (auto *box = dynamic_cast<CountBox *>(field)) {
+        box->setTrend(trend);
+        return;
+    }
     TrendArrow *arrow = arrowOf(field);
     if (trend == Trend::None) {
         if (arrow) {
@@ -80,6 +92,8 @@ void showTrend(QWidget *field, Trend trend) {
 }
 
 Trend shownTrend(const QWidget *field) {
+    if (const auto *box = dynamic_cast<const CountBox *>(field))
+        return box->trend();
     const TrendArrow *arrow = arrowOf(field);
     return arrow ? arrow->trend : Trend::None;
 }

@@ -1,6 +1,8 @@
 #include "shell/window_layout.h"
 
 #include "shell/caption_backdrop.h"
+#include "shell/count_box.h"
+#include "shell/fitting_label.h"
 #include "shell/picture_button.h"
 #include "shell/two_tone_progress_bar.h"
 
@@ -142,8 +144,9 @@ QFont fontFor(const ControlRow &row, const QFont &inherited) {
     return font;
 }
 
-QWidget *lineEdit(const ControlRow &row, bool readOnly, QRgb fallback) {
-    auto *edit = new QLineEdit(row.text);
+QWidget *lineEdit(const ControlRow &row, bool readOnly, QRgb fallback,
+                  QLineEdit *edit = new QLineEdit) {
+    edit->setText(row.text);
     edit->setFrame(false);
     edit->setReadOnly(readOnly);
     edit->setTextMargins(0, 0, 0, 0);
@@ -153,8 +156,8 @@ QWidget *lineEdit(const ControlRow &row, bool readOnly, QRgb fallback) {
     return edit;
 }
 
-QWidget *label(const ControlRow &row, bool hand) {
-    auto *text = new QLabel(row.text);
+QWidget *label(const ControlRow &row, bool hand, QLabel *text = new QLabel) {
+    text->setText(row.text);
     text->setAttribute(Qt::WA_TranslucentBackground);
     if (hand)
         text->setCursor(Qt::PointingHandCursor);
@@ -219,12 +222,12 @@ QWidget *create(const ControlRow &row) {
     case K::Result:
         return lineEdit(row, true, qRgb(255, 255, 255));
     case K::LinkBox: {
-        QWidget *box = lineEdit(row, true, qRgb(255, 255, 255));
+        QWidget *box = lineEdit(row, true, qRgb(255, 255, 255), new CountBox);
         box->setCursor(Qt::PointingHandCursor);
         return box;
     }
     case K::TextLabel:
-        return label(row, false);
+        return label(row, false, new FittingLabel);
     case K::Picture: {
         auto *picture = static_cast<QLabel *>(label(row, true));
         picture->setScaledContents(true);

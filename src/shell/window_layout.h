@@ -15,8 +15,8 @@ enum class ControlKind {
     Page,        // a tab page of the page control
     Input,       // QLineEdit the user types into
     Result,      // read-only QLineEdit
-    LinkBox,     // read-only QLineEdit with the hand cursor, opens a page when clicked
-    TextLabel,   // transparent QLabel
+    LinkBox,     // read-only QLineEdit (a CountBox) with the hand cursor, opens a page when clicked
+    TextLabel,   // transparent QLabel (a FittingLabel: its text steps down, then elides)
     Picture,     // QLabel showing a picture stretched to its frame
     ClickArea,   // transparent QLabel with the hand cursor
     QueryButton, // PictureButton reading 查询
