@@ -17,7 +17,9 @@ class RunHistory;
 // The recorded runs of one site, newest first, and one figure's curve over them
 // (Qt Charts): the y-axis fitted to the recorded range, positions with 1 at the
 // top, the best and the worst point marked, failed runs as gaps. Not modal; the
-// shown history can be exported to CSV.
+// shown history can be exported to CSV. The runs are read by the history's writer,
+// never on the window's thread: the window shows at once and fills when they come,
+// and again for each figure chosen (the list of runs and that one figure).
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,17 +27,23 @@ public:
 
     void showFigure(FigureId figure); // the chooser's choice, and tests'
     FigureId figure() const { return figure_; }
+    // Waiting for the runs of the figure last chosen.
+    bool isLoading() const { return asked_ != answered_; }
     const std::vector<SeriesPoint> &series() const { return series_; }
     // The rows an export writes.
     QList<QStringList> exportRows() const;
 
 private:
+    void takeRuns(std::vector<StoredRun> runs);
     void fillTable();
     void drawCurve();
     void exportCsv();
 
+    const RunHistory &history_;
     QString site_;
     std::vector<StoredRun> runs_;
+    int asked_ = 0; // questions asked of the history, the newest answered
+    int answered_ = 0;
     FigureId figure_;
     std::vector<SeriesPoint> series_;
     QLabel *heading_ = nullptr;

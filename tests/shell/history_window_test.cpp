@@ -132,6 +132,7 @@ private slots:
         HistoryWindow *history = form->historyWindow();
         QVERIFY(history);
         QVERIFY(history->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 10'000);
         const std::vector<SeriesPoint> &series = history->series();
         QCOMPARE(int(series.size()), 3);
         QVERIFY(series[0].value && series[2].value);
@@ -141,7 +142,9 @@ private slots:
         QCOMPARE(runs->rowCount(), 3);
         QCOMPARE(history->exportRows().size(), 4);
         history->showFigure(FigureId::BaiduPosition);
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 10'000);
         QVERIFY(history->series().empty()); // no keyword run of the site
+        QCOMPARE(runs->rowCount(), 3);      // the runs listed all the same
     }
 
     // A store this program cannot use: the window says so once, without blocking,
@@ -196,6 +199,7 @@ private slots:
         test::typeInto(form->overview().Edit1, "never.example");
         form->showHistory();
         QVERIFY(form->historyWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->historyWindow()->isLoading(), 10'000);
         QVERIFY(form->historyWindow()
                     ->findChild<QLabel *>("historyHeading")
                     ->text()
