@@ -1428,18 +1428,20 @@ std::optional<PruneResult> HistoryStore::prune(const QDateTime &now) {
         const std::optional<qint64> before = c.storedBytes();
         if (!before || !c.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return failed();
-        // Weeks start on Monday (UTC), counted from one long before any run; each
-        // series (site, kind, keyword) keeps its newest whole run of a week, else its
-        // newest. A site's newest run stays whatever its age.
+        // Of the runs before the kept days, each series (site, kind, keyword) keeps
+        // its newest whole run of a week, else its newest; weeks start on Monday
+        // (UTC), counted from one long before any run. A site's newest run stays
+        // whatever its age.
         QSqlQuery remove(c.db);
         remove.prepare(QStringLiteral(
-            "DELETE FROM runs WHERE id IN (SELECT id FROM (SELECT id, started, "
-            "row_number() OVER (PARTITION BY site_key, kind, keyword_key, "
+            "DELETE FROM runs WHERE id IN (SELECT id FROM (SELECT id, row_number() OVER "
+            "(PARTITION BY site_key, kind, keyword_key, "
             "CAST((julianday(started) - 2440591.5) / 7 + 1000000 AS INTEGER) "
-            "ORDER BY end_state = 'ended' DESC, started DESC, id DESC) AS in_week, "
-            "row_number() OVER (PARTITION BY site_key ORDER BY started DESC, id DESC) AS newest "
-            "FROM runs WHERE started IS NOT NULL AND started <> '') "
-            "WHERE started < ? AND in_week > 1 AND newest > 1)"));
+            "ORDER BY end_state = 'ended' DESC, started DESC, id DESC) AS in_week "
+            "FROM runs WHERE started IS NOT NULL AND started <> '' AND started < ?) "
+            "WHERE in_week > 1) "
+            "AND id NOT IN (SELECT id FROM (SELECT id, row_number() OVER (PARTITION BY "
+            "site_key ORDER BY started DESC, id DESC) AS newest FROM runs) WHERE newest = 1)"));
         remove.bindValue(0, isoUtc(now.addDays(-kKeptDays)));
         if (!c.exec(remove))
             return failed();
@@ -1450,9 +1452,19 @@ std::optional<PruneResult> HistoryStore::prune(const QDateTime &now) {
             return failed();
         // The space goes back to the file system; outside any transaction.
         const std::optional<QVariant> mode = c.scalar(QStringLiteral("PRAGMA auto_vacuum"));
-        if (mode && mode->toInt() == 2)
-            c.exec(QStringLiteral("PRAGMA incremental_vacuum"));
-        else
+        if (mode && mode->toInt() == 2) {
+            // The driver takes one step of a statement without columns, and the
+            // pragma frees a page a step: asked again, in one transaction, until the
+            // free pages are gone.
+            const std::optional<QVariant> free = c.scalar(QStringLiteral("PRAGMA freelist_count"));
+            if (free && free->toLongLong() > 0 && c.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                for (qint64 page = 0; page < free->toLongLong(); ++page)
+                    if (!c.exec(QStringLiteral("PRAGMA incremental_vacuum")))
+                        break;
+                if (!c.exec(QStringLiteral("COMMIT")))
+                    c.rollback();
+            }
+        } else
             c.turnOnIncrementalVacuum();
         c.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const std::optional<qint64> after = c.storedBytes();
