@@ -8,7 +8,8 @@
 // `tolvera-cli history SITE --figure CQ_BAIDU_SITE` from start to exit (target
 // <= 200 ms); a previous-run question (target <= 5 ms); pruning the store. Each time
 // is the median and the worst of 5. The files go to a temporary folder, or to
-// `folder` (on the disk to be measured).
+// `folder`/history-scale (on the disk to be measured), which is kept and seeded only
+// when it has no store yet; pruning works on a copy.
 #include "history/history_recorder.h"
 #include "history/history_store.h"
 #include "sample_runs.h"
@@ -76,48 +77,79 @@ qint64 settledSize(const QString &file) {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    QTemporaryDir temporary(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/history-scale-XXXXXX"
-                                     : QDir::tempPath() + "/history-scale-XXXXXX");
-    if (!temporary.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    QTemporaryDir temporary(QDir::tempPath() + "/history-scale-XXXXXX");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/history-scale" : temporary.path();
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "no folder\n");
         return 1;
     }
-    const QString file = historyFile(temporary.path());
+    const QString file = historyFile(folder);
     const QDateTime first = QDateTime::currentDateTimeUtc().addDays(-kDays);
-
-    // The seed: a day at a time, every site, and on the audit day the audits.
-    const auto seeding = Clock::now();
-    {
-        HistoryStore store(file);
-        if (!store.isOpen()) {
-            std::fprintf(stderr, "%s\n", store.error().toUtf8().constData());
-            return 1;
-        }
-        for (int day = 0; day < kDays; ++day)
-            for (int site = 0; site < kSites; ++site)
-                store.record(samples::siteRun(siteName(site), first.addDays(day).addSecs(site)));
-    }
-    const qint64 siteBytes = settledSize(file);
-    {
-        HistoryStore store(file);
-        for (int day = 3; day < kDays; day += 7)
-            for (int site = 0; site < kAuditedSites; ++site)
-                store.record(samples::auditRun(
-                    siteName(site), first.addDays(day).addSecs(3600 + site), kAuditRows));
-    }
-    const qint64 bytes = settledSize(file);
     const int audits = kAuditedSites * ((kDays - 3 + 6) / 7);
-    std::printf("seeded %d site runs and %d audits of %d rows in %.0f s\n", kSites * kDays, audits,
-                kAuditRows, msSince(seeding) / 1000);
-    std::printf("  file size %.1f MiB\n", double(bytes) / 1024 / 1024);
-    std::printf("  per site run %.0f bytes   (target <= 2048)\n",
-                double(siteBytes) / (kSites * kDays));
-    std::printf("  per audit row %.1f bytes   (target <= 120)\n",
-                double(bytes - siteBytes) / (double(audits) * kAuditRows));
+
+    // The seed: a day at a time, every site, then the weekly audits.
+    const bool seeded = QFileInfo::exists(file);
+    if (!seeded) {
+        const auto seeding = Clock::now();
+        {
+            HistoryStore store(file);
+            if (!store.isOpen()) {
+                std::fprintf(stderr, "%s\n", store.error().toUtf8().constData());
+                return 1;
+            }
+            for (int day = 0; day < kDays; ++day)
+                for (int site = 0; site < kSites; ++site)
+                    store.record(
+                        samples::siteRun(siteName(site), first.addDays(day).addSecs(site)));
+        }
+        const qint64 siteBytes = settledSize(file);
+        {
+            HistoryStore store(file);
+            for (int day = 3; day < kDays; day += 7)
+                for (int site = 0; site < kAuditedSites; ++site)
+                    store.record(samples::auditRun(
+                        siteName(site), first.addDays(day).addSecs(3600 + site), kAuditRows));
+        }
+        const qint64 bytes = settledSize(file);
+        std::printf("seeded %d site runs and %d audits of %d rows in %.0f s\n", kSites * kDays,
+                    audits, kAuditRows, msSince(seeding) / 1000);
+        std::printf("  per site run %.0f bytes   (target <= 2048)\n",
+                    double(siteBytes) / (kSites * kDays));
+        std::printf("  per audit row %.1f bytes   (target <= 120)\n",
+                    double(bytes - siteBytes) / (double(audits) * kAuditRows));
+    }
+    std::printf("file size %.1f MiB\n", double(settledSize(file)) / 1024 / 1024);
 
     const QString site = siteName(0); // one with audits
     {
-        RunHistory history(nullptr, temporary.path());
+        RunSelection windows;
+        windows.figure = figureOf(CQ_BAIDU_SITE);
+        windows.auditsWithRows = 2;
+        RunSelection clis = windows;
+        clis.kind = RunKind::Site;
+        clis.auditsWithRows = 0;
+        std::vector<double> opening;
+        std::vector<double> window;
+        std::vector<double> cli;
+        for (int i = 0; i < kRepeats; ++i) {
+            const auto start = Clock::now();
+            const HistoryStore store(file);
+            opening.push_back(msSince(start));
+            const auto asked = Clock::now();
+            store.runsOf(site, windows);
+            window.push_back(msSince(asked));
+            const auto cliAsked = Clock::now();
+            store.runsOf(site, clis);
+            cli.push_back(msSince(cliAsked));
+        }
+        std::printf("the store on its own\n");
+        print("opened (its check included)", opening, "none");
+        print("the history window's read", window, "none");
+        print("tolvera-cli history --figure's read", cli, "none");
+    }
+    {
+        RunHistory history(nullptr, folder);
         history.flush(); // the writer has the store open
         std::vector<double> opening;
         std::vector<double> asking;
@@ -144,7 +176,6 @@ int main(int argc, char **argv) {
         print("window thread CPU: building it and asking", asking, "<= 1 ms for the asking");
         print("window thread CPU: the answer drawn", drawing, "none; no reading");
     }
-
     {
         std::vector<double> wall;
         for (int i = 0; i < kRepeats; ++i) {
@@ -161,40 +192,38 @@ int main(int argc, char **argv) {
         std::printf("tolvera-cli history %s --figure CQ_BAIDU_SITE\n", qPrintable(site));
         print("wall time, start to exit", wall, "<= 200 ms");
     }
-
     {
         const HistoryStore store(file);
         std::vector<double> asked;
-        for (int i = 0; i < kRepeats; ++i) {
-            const auto start = Clock::now();
-            const std::optional<StoredRun> previous =
-                store.previousRun(RunKind::Site, siteName(i), {}, QDateTime::currentDateTimeUtc());
-            asked.push_back(msSince(start));
-            if (!previous)
-                std::fprintf(stderr, "no previous run\n");
-        }
         std::vector<double> audit;
         for (int i = 0; i < kRepeats; ++i) {
             const auto start = Clock::now();
+            if (!store.previousRun(RunKind::Site, siteName(i), {}, QDateTime::currentDateTimeUtc()))
+                std::fprintf(stderr, "no previous run\n");
+            asked.push_back(msSince(start));
+            const auto auditStart = Clock::now();
             store.previousRun(RunKind::Audit, siteName(i), {}, QDateTime::currentDateTimeUtc());
-            audit.push_back(msSince(start));
+            audit.push_back(msSince(auditStart));
         }
         std::printf("previous-run questions\n");
         print("a site overview's", asked, "<= 5 ms");
         print("an audit's, its 2,000 rows read", audit, "none");
     }
-
     {
-        HistoryStore store(file);
+        const QString copy = folder + QStringLiteral("/pruned.sqlite");
+        QFile::remove(copy);
+        QFile::copy(file, copy);
+        HistoryStore store(copy);
         const auto start = Clock::now();
         const std::optional<PruneResult> pruned = store.prune(QDateTime::currentDateTimeUtc());
         const double ms = msSince(start);
         if (pruned)
             std::printf("pruning: %d runs removed, %.1f MiB freed in %.0f ms; file now %.1f MiB\n",
                         pruned->runs, double(pruned->bytesFreed) / 1024 / 1024, ms,
-                        double(settledSize(file)) / 1024 / 1024);
+                        double(settledSize(copy)) / 1024 / 1024);
         else
             std::fprintf(stderr, "pruning failed: %s\n", store.error().toUtf8().constData());
+        QFile::remove(copy);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "history/cell_packing.h"
 
 #include "fetch/failure.h"
+#include "linkaudit/audit_numbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,16 +13,18 @@ namespace {
 // What a cell holds, as the bits of its tag. Values common to most cells fit in
 // the tag's first byte.
 constexpr quint64 kHasText = 1 << 0;
-constexpr quint64 kText = 1 << 1; // a non-empty text follows
-constexpr quint64 kArrived = 1 << 2;
-constexpr quint64 kPattern = 1 << 3;
-constexpr quint64 kWholeNumber = 1 << 4;
-constexpr quint64 kFailed = 1 << 5;
-constexpr quint64 kAddress = 1 << 6; // an address as it stands
-constexpr quint64 kDouble = 1 << 7;
-constexpr quint64 kNoWeight = 1 << 8;
-constexpr quint64 kPicture = 1 << 9;
-constexpr quint64 kKnownBits = (1 << 10) - 1;
+constexpr quint64 kText = 1 << 1;        // a non-empty text follows
+constexpr quint64 kArrived = 1 << 2;     // an arrival follows
+constexpr quint64 kSameArrival = 1 << 3; // arrived with the cell before
+constexpr quint64 kPattern = 1 << 4;
+constexpr quint64 kWholeNumber = 1 << 5;
+constexpr quint64 kTextsNumber = 1 << 6; // the number is the text's value: none follows
+constexpr quint64 kFailed = 1 << 7;
+constexpr quint64 kAddress = 1 << 8; // an address as it stands
+constexpr quint64 kDouble = 1 << 9;
+constexpr quint64 kNoWeight = 1 << 10;
+constexpr quint64 kPicture = 1 << 11;
+constexpr quint64 kKnownBits = (1 << 12) - 1;
 
 // Numbers beyond this are not all whole in a double: kept as the double's bits.
 constexpr double kWholeLimit = 9007199254740992.0; // 2^53
@@ -142,9 +145,16 @@ QByteArray packCells(const std::vector<PackedCell> &cells, qint64 baseMs) {
         quint64 tag = 0;
         tag |= value.hasText ? kHasText : 0;
         tag |= value.text.isEmpty() ? 0 : kText;
-        tag |= value.arrived.isValid() ? kArrived : 0;
+        const qint64 arrived = value.arrived.isValid() ? value.arrived.toMSecsSinceEpoch() : 0;
+        if (value.arrived.isValid())
+            tag |= arrived == previous ? kSameArrival : kArrived;
         tag |= cell.patternId ? kPattern : (value.address.isEmpty() ? 0 : kAddress);
-        tag |= hasNumber ? (whole(number) ? kWholeNumber : kDouble) : 0;
+        if (hasNumber) {
+            const std::optional<double> textsNumber = decimalNumber(value.text);
+            tag |= textsNumber && std::memcmp(&*textsNumber, &number, sizeof number) == 0
+                       ? kTextsNumber
+                       : (whole(number) ? kWholeNumber : kDouble);
+        }
         tag |= failed ? kFailed : 0;
         tag |= value.noWeight != 0 ? kNoWeight : 0;
         tag |= value.picture ? kPicture : 0;
@@ -153,7 +163,6 @@ QByteArray packCells(const std::vector<PackedCell> &cells, qint64 baseMs) {
         if (tag & kText)
             putText(out, value.text);
         if (tag & kArrived) {
-            const qint64 arrived = value.arrived.toMSecsSinceEpoch();
             putVarint(out, zigzag(arrived - previous));
             previous = arrived;
         }
@@ -190,15 +199,17 @@ std::optional<std::vector<UnpackedCell>> unpackCells(const QByteArray &blob, qin
         value.hasText = (tag & kHasText) != 0;
         if (tag & kText)
             value.text = in.text();
-        if (tag & kArrived) {
+        if (tag & kArrived)
             previous += unzigzag(in.varint());
+        if (tag & (kArrived | kSameArrival))
             value.arrived = QDateTime::fromMSecsSinceEpoch(previous, Qt::UTC);
-        }
         if (tag & kPattern)
             cell.patternId = qint64(in.varint());
         else if (tag & kAddress)
             value.address = in.text();
-        if (tag & kWholeNumber)
+        if (tag & kTextsNumber)
+            value.number = decimalNumber(value.text);
+        else if (tag & kWholeNumber)
             value.number = double(unzigzag(in.varint()));
         else if (tag & kDouble)
             value.number = in.real();

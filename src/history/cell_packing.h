@@ -36,9 +36,10 @@ struct UnpackedCell {
 
 // An audit row's cells in a few bytes each: a tag of what the cell has, its text in
 // UTF-8, its arrival as milliseconds after the previous cell's (the first after
-// `baseMs`, the run's start), its address pattern, its number (a whole number as a
-// variable-length integer, else the double's bits), its failure by name. A failed
-// figure keeps no number, and of a picture only that it came.
+// `baseMs`, the run's start; nothing when the same), its address pattern, its
+// number (nothing where it is the text's value, a whole number as a variable-length
+// integer, else the double's bits), its failure by name. A failed figure keeps no
+// number, and of a picture only that it came.
 QByteArray packCells(const std::vector<PackedCell> &cells, qint64 baseMs);
 // None for a blob this program did not write (cut short, or of a later program).
 std::optional<std::vector<UnpackedCell>> unpackCells(const QByteArray &blob, qint64 baseMs);

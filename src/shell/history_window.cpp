@@ -229,27 +229,34 @@ void HistoryWindow::drawCurve() {
     chart->addAxis(values, Qt::AlignLeft);
 
     // One line for each stretch of runs with a value: a failed run breaks the line.
+    // Each line gets its points at once, before it joins the chart: a point added to
+    // a shown line has the chart work out the whole line again.
     double low = 0;
     double high = 0;
     bool first = true;
-    QLineSeries *line = nullptr;
+    QList<QList<QPointF>> stretches;
+    bool broken = true;
     for (const SeriesPoint &point : series_) {
         if (!point.value) {
-            line = nullptr;
+            broken = true;
             continue;
         }
-        if (!line) {
-            line = new QLineSeries;
-            line->setPointsVisible(true);
-            line->setColor(QColor(40, 110, 190)); // one curve, however many pieces
-            chart->addSeries(line);
-            line->attachAxis(time);
-            line->attachAxis(values);
-        }
-        line->append(static_cast<qreal>(msecs(point.at)), *point.value);
+        if (broken)
+            stretches.emplace_back();
+        broken = false;
+        stretches.back().append(QPointF(static_cast<qreal>(msecs(point.at)), *point.value));
         low = first ? *point.value : std::min(low, *point.value);
         high = first ? *point.value : std::max(high, *point.value);
         first = false;
+    }
+    for (const QList<QPointF> &stretch : stretches) {
+        auto *line = new QLineSeries;
+        line->setPointsVisible(true);
+        line->setColor(QColor(40, 110, 190)); // one curve, however many pieces
+        line->replace(stretch);
+        chart->addSeries(line);
+        line->attachAxis(time);
+        line->attachAxis(values);
     }
     const auto mark = [&](int index, const QColor &colour, const QString &name) {
         const SeriesPoint &point = series_[static_cast<std::size_t>(index)];

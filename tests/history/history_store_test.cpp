@@ -983,7 +983,8 @@ private slots:
             qMax(QFileInfo(file).size(), QFileInfo(file + "-wal").size()) + 256 * 1024;
         {
             const testsupport::FileSizeLimit full{static_cast<rlim_t>(room)};
-            QVERIFY(!store.record(auditRun(site, at(5), 2000)));
+            // An audit too big for the room: its rows take about 100 bytes each.
+            QVERIFY(!store.record(auditRun(site, at(5), 6000)));
         }
         QVERIFY2(store.error().contains(QStringLiteral("没有记入历史")), qPrintable(store.error()));
         // With room again, the next run goes in.
