@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -193,6 +195,44 @@ private slots:
         QCOMPARE(run.end, RunEnd::Stopped);
         QVERIFY(run.figure(FigureId::Title) && !run.figure(FigureId::Title)->text.isEmpty());
         QVERIFY(!run.figure(figureOf(CQ_BAIDU_SITE))); // still waiting when the window went
+    }
+
+    // The window never reads on its own thread: while the history's writer waits for
+    // another program's write lock, the history window shows at once, says it is
+    // reading, and fills once the writer has written what came before the question.
+    void theHistoryWindowShowsAtOnceWhileTheWriterWaits() {
+        const std::string site = web->siteAddress("waiting.localhost");
+        runSite(site);
+        QVERIFY(form->runHistory().flush());
+        HistoryWindow *history = nullptr;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(form->runHistory().file());
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+            RunRecord later = startRecord(RunKind::Site, QString::fromStdString(site), {},
+                                          QDateTime::currentDateTimeUtc());
+            FigureValue &count = later.figures[figureOf(CQ_BAIDU_SITE)];
+            count.text = "5";
+            count.hasText = true;
+            count.number = 5;
+            endRecord(later, RunEnd::Ended, later.started.addSecs(3));
+            form->runHistory().record(std::make_shared<const RunRecord>(later));
+
+            test::typeInto(form->overview().Edit1, QString::fromStdString(site));
+            QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+            history = form->historyWindow();
+            QVERIFY(history && history->isVisible());
+            QVERIFY(history->isLoading()); // asked of the writer, which waits
+            QVERIFY(history->findChild<QLabel *>("historyHeading")->text().contains("正在读取"));
+            QVERIFY(hold.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 15'000);
+        QCOMPARE(int(history->series().size()), 2); // the waiting run is in it
+        QCOMPARE(history->series().back().value, std::optional<double>(5));
     }
 
     void aSiteWithoutHistorySaysSo() {
