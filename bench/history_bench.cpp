@@ -5,9 +5,9 @@
 //     on), and beside it a copying hand-over; and the writer's time
 //     to write it, from the hand-over to the end of flush() (target <= 100 ms);
 // (b) the file's size per recorded site overview, over 1,095 daily runs of one site
-//     (three years; target <= 8 KiB a run);
-// (c) runsOf() for that site, which the history window opens on (target <= 150 ms
-//     together with the drawing), beside the store's opening on the same file;
+//     (three years; target <= 2 KiB a run);
+// (c) runsOf() for that site, every figure of every run (the JSON of `tolvera-cli
+//     history`), beside the store's opening on the same file;
 // (d) the store's opening on a year of weekly audits of 2,000 rows: its quick_check
 //     reads the whole file.
 // Each time is the median and the worst of 5. The files go to a temporary folder, or
@@ -130,7 +130,7 @@ int main(int argc, char **argv) {
     }
     // Closed: the journal is in the file, and the file is all there is.
     const qint64 bytes = sizeOnDisk(file);
-    std::printf("  file size %.1f KiB, %.0f bytes = %.2f KiB a run   (target <= 8 KiB)\n",
+    std::printf("  file size %.1f KiB, %.0f bytes = %.2f KiB a run   (target <= 2 KiB)\n",
                 double(bytes) / 1024.0, double(bytes) / kDays, double(bytes) / kDays / 1024.0);
 
     // (c) The history window's question, on that file.
@@ -148,7 +148,7 @@ int main(int argc, char **argv) {
         }
         std::printf("(c) runsOf() on %zu site overviews\n", runs);
         print("opening the store (quick_check included)", opening, "none; once a window");
-        print("runsOf()", reading, "<= 150 ms with the drawing");
+        print("runsOf(), every figure", reading, "none");
     }
 
     // (d) A year of weekly audits of 2,000 rows.

@@ -10,6 +10,7 @@
 #include "shell/run_history.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -85,6 +86,10 @@ int main(int argc, char **argv) {
         timer.start();
         auto *window = new HistoryWindow(nullptr, history, kSite, figureOf(CQ_BAIDU_SITE));
         window->show();
+        // The runs are read by the history's writer: drawn once they have come.
+        const QDeadlineTimer deadline(std::chrono::minutes(1));
+        while (window->isLoading() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         window->repaint(); // the curve painted, not just laid out
         opening.push_back(timer.nsecsElapsed() / 1e6);
         window->close();

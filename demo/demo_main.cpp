@@ -15,6 +15,7 @@
 #include "simulated_web.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -51,6 +52,10 @@ bool historyShot(tolvera::TForm1 &form, const QString &path) {
     tolvera::HistoryWindow *history = form.historyWindow();
     if (!history)
         return false;
+    // The runs are read off the window's thread: shown once they have come.
+    QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (history->isLoading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
     history->grab().save(path);
     std::printf("%s\n", qPrintable(path));

@@ -10,10 +10,12 @@ set(TOLVERA_APP_ID org.tolvera.Tolvera) # the desktop file's name, as the window
 set(TOLVERA_RELEASE_DATE 2026-12-12)
 
 install(TARGETS tolvera tolvera-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The daily run of tolvera-cli, a systemd user service and its timer; each user
-# enables it for themselves (see the README).
+# The daily run of tolvera-cli and the weekly pruning of the history, systemd user
+# services and their timers; each user enables them for themselves (see the README).
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tolvera-cli.service
               ${CMAKE_CURRENT_LIST_DIR}/tolvera-cli.timer
+              ${CMAKE_CURRENT_LIST_DIR}/tolvera-cli-prune.service
+              ${CMAKE_CURRENT_LIST_DIR}/tolvera-cli-prune.timer
         DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TOLVERA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

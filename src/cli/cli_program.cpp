@@ -105,13 +105,19 @@ int showHistory(const Request &request) {
     if (!store.movedAside().isEmpty())
         complain(store.error());
     const std::optional<FigureId> only = request.figure;
+    // Only what is printed is read: the figure's runs and that figure, and an audit's
+    // rows where the JSON lists them.
+    RunSelection selection;
+    if (only) {
+        selection.kind = kindOf(*only);
+        selection.figure = only;
+    }
+    if (request.since)
+        selection.since = QDateTime(*request.since, QTime(0, 0));
+    selection.auditsWithRows = request.format == Format::Json && !only ? -1 : 0;
     std::vector<SiteRuns> sites;
-    for (StoredRun &stored : store.runsOf(request.sites.front())) {
+    for (StoredRun &stored : store.runsOf(request.sites.front(), selection)) {
         const RunRecord &run = stored.record;
-        if (request.since && run.started.toLocalTime().date() < *request.since)
-            continue;
-        if (only && run.kind != kindOf(*only))
-            continue;
         sites.push_back({run.site, {std::make_shared<const RunRecord>(std::move(stored.record))}});
     }
     if (sites.empty() && request.format == Format::Table) {
@@ -126,6 +132,34 @@ int showHistory(const Request &request) {
     }
     return writeOutput(formatted(request, sites, only, false), request.output) ? kAllReal
                                                                                : kNotWritten;
+}
+
+QString bytesText(qint64 bytes) {
+    constexpr double kKiB = 1024.0;
+    if (bytes < 1024)
+        return QStringLiteral("%1 字节").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KiB").arg(QString::number(double(bytes) / kKiB, 'f', 1));
+    return QStringLiteral("%1 MiB").arg(QString::number(double(bytes) / kKiB / kKiB, 'f', 1));
+}
+
+int pruneHistory(const Request &request) {
+    HistoryStore store(storeFile(request), kHistoryPatience);
+    if (!store.isOpen()) {
+        complain(store.error());
+        return kNotWritten;
+    }
+    if (!store.movedAside().isEmpty())
+        complain(store.error());
+    const std::optional<PruneResult> pruned = store.prune(QDateTime::currentDateTimeUtc());
+    if (!pruned) {
+        complain(store.error());
+        return kNotWritten;
+    }
+    const QString said = QStringLiteral("删除了 %1 次查询，释放了 %2\n")
+                             .arg(pruned->runs)
+                             .arg(bytesText(pruned->bytesFreed));
+    return writeOutput(said.toUtf8(), request.output) ? kAllReal : kNotWritten;
 }
 
 std::vector<JobPlan> plansOf(const Request &request, QString *mistake) {
@@ -310,7 +344,7 @@ int runCli(const QStringList &arguments) {
     }
     const Request &request = parsed.request;
     if (request.command == Command::History)
-        return showHistory(request);
+        return request.prune ? pruneHistory(request) : showHistory(request);
     QString mistake;
     std::vector<JobPlan> plans = plansOf(request, &mistake);
     if (!mistake.isEmpty())

@@ -21,7 +21,7 @@ constexpr std::array<CommandInfo, 5> kCommands = {{
     {Command::Keyword, "keyword", 2, 2},
     {Command::Audit, "audit", 1, 1},
     {Command::Batch, "batch", 1, 1},
-    {Command::History, "history", 1, 1},
+    {Command::History, "history", 1, 1}, // none with --prune
 }};
 
 const CommandInfo *commandNamed(const QString &name) {
@@ -62,6 +62,7 @@ const std::vector<OptionInfo> &options() {
         {"--jobs", "-j", true, {Command::Overview, Command::Batch}},
         {"--figure", "", true, {Command::History}},
         {"--since", "", true, {Command::History}},
+        {"--prune", "", false, {Command::History}},
         {"--help", "-h", false, {}},
         {"--version", "", false, {}},
     };
@@ -239,6 +240,8 @@ std::optional<QString> Reader::takeOption(const OptionInfo &option, const QStrin
             return QStringLiteral("未知的项目键 %1（例如 CQ_BAIDU_SITE、title、pagerank、"
                                   "baidu_position）")
                 .arg(quoted(value));
+    } else if (name == QLatin1String("--prune")) {
+        request_.prune = true;
     } else if (name == QLatin1String("--since")) {
         const QDate date = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
         if (!date.isValid())
@@ -266,6 +269,15 @@ std::optional<QString> Reader::checkArguments() {
         if (!takenBy(*option, *command_))
             return QStringLiteral("命令 %1 不接受选项 %2")
                 .arg(QLatin1String(info.name), QLatin1String(option->name));
+    if (request_.prune) {
+        // The whole store: a site, a figure or a day would say it was less.
+        if (request_.figure || request_.since)
+            return QStringLiteral("--prune 清理整个历史记录，不能与 --figure 或 --since 同用");
+        if (!positional_.isEmpty())
+            return QStringLiteral("--prune 清理整个历史记录，不接受网址 %1")
+                .arg(quoted(positional_.front()));
+        return std::nullopt;
+    }
     if (positional_.size() < info.leastArguments)
         return *command_ == Command::Keyword && positional_.size() == 1
                    ? QStringLiteral("缺少关键字")
@@ -365,14 +377,21 @@ const char kBatchUsage[] =
 
 const char kHistoryUsage[] =
     "用法：tolvera-cli history 网址 [--figure 键] [--since YYYY-MM-DD] [选项]\n"
+    "      tolvera-cli history --prune [--store 文件]\n"
     "\n"
     "列出历史记录中该网站的查询（窗口和命令行的都在其中），最新的在前。\n"
     "--figure 只看一个项目，键如 CQ_BAIDU_SITE、title、pagerank、baidu_position、\n"
     "world_rank、links；--since 只看该日期以后的。\n"
+    "--prune 清理整个历史记录（不带网址）：最近 400 天的查询全部保留，更早的每个网站、\n"
+    "每种查询（和每个关键字）每周保留一次，每个网站最新的一次总是保留；友情链接检查的\n"
+    "各行随查询一起保留或删除。删除后把空间还给磁盘，并说明删除了多少次查询、\n"
+    "释放了多少空间。窗口从不清理；软件包带有每周运行一次的定时器\n"
+    "tolvera-cli-prune.timer。\n"
     "\n"
     "例子：\n"
     "  tolvera-cli history shop.example.com --figure CQ_BAIDU_SITE --since 2026-11-01\n"
-    "  tolvera-cli history shop.example.com --format json\n";
+    "  tolvera-cli history shop.example.com --format json\n"
+    "  tolvera-cli history --prune\n";
 
 } // namespace
 

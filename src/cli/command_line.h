@@ -29,6 +29,7 @@ struct Request {
     int jobs = kDefaultJobs;        // batch, overview: sites asked about at once
     std::optional<FigureId> figure; // history --figure, found by its stable key
     std::optional<QDate> since;
+    bool prune = false; // history --prune: the whole store, no site
     Format format = Format::Table;
     QString output; // empty: standard output
     bool quiet = false;

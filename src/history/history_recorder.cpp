@@ -228,6 +228,29 @@ void HistoryRecorder::previousRun(RunKind kind, const QString &site, const QStri
     w.work.notify_one();
 }
 
+void HistoryRecorder::runsOf(const QString &site, const RunSelection &selection,
+                             std::function<void(std::vector<StoredRun>)> answer) {
+    auto ask = [this, site, selection, answer = std::move(answer)](HistoryStore &store) {
+        std::vector<StoredRun> runs =
+            store.isOpen() ? store.runsOf(site, selection) : std::vector<StoredRun>{};
+        // Moved, not copied: years of runs are handed over as they are.
+        auto shared = std::make_shared<std::vector<StoredRun>>(std::move(runs));
+        QMetaObject::invokeMethod(
+            this, [answer, shared] { answer(std::move(*shared)); }, Qt::QueuedConnection);
+    };
+    Writer &w = *writer_;
+    {
+        std::lock_guard lock(w.mutex);
+        if (w.noThread) {
+            QMetaObject::invokeMethod(
+                this, [answer] { answer({}); }, Qt::QueuedConnection);
+            return;
+        }
+        w.queue.push_back({nullptr, std::move(ask)});
+    }
+    w.work.notify_one();
+}
+
 bool HistoryRecorder::flush(std::chrono::milliseconds limit) {
     Writer &w = *writer_;
     std::unique_lock lock(w.mutex);

@@ -55,6 +55,12 @@ public:
     void previousRun(RunKind kind, const QString &site, const QString &keyword,
                      const QDateTime &before, std::function<void(std::optional<StoredRun>)> answer);
 
+    // Reads the site's runs that `selection` picks (see HistoryStore::runsOf) on the
+    // writer's thread, after every run handed over before the question; `answer` runs
+    // later on the recorder's thread, with no runs when the store cannot be read.
+    void runsOf(const QString &site, const RunSelection &selection,
+                std::function<void(std::vector<StoredRun>)> answer);
+
     // Waits until every run handed over so far has been written or has failed;
     // false when `limit` passed first. For tests, benchmarks and the program's end.
     bool flush(std::chrono::milliseconds limit);

@@ -2,6 +2,8 @@
 
 #include "fetch/failure.h"
 #include "history/store_lock.h"
+#include "history/cell_packing.h"
+#include "history/figure_series.h"
 #include "records/figure_id.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QVariant>
 #include <algorithm>
 #include <array>
@@ -71,7 +74,60 @@ constexpr const char *kToVersion1[] = {
     " PRIMARY KEY (run_id, row, key)) WITHOUT ROWID",
 };
 
-constexpr std::span<const char *const> kMigrations[] = {kToVersion1};
+// Version 2 keeps a run's time once: a figure's arrival is milliseconds after the
+// run's start, its key a number of figure_keys, its address a pattern of addresses
+// with the run's site (an audit row's host) taken out, and an audit row's cells are
+// one blob of the row's (see packCells). The figures of version 1 are converted in
+// between (see convertFigures) and then give way to a view of the same name.
+constexpr const char *kToVersion2[] = {
+    "CREATE TABLE figure_keys (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE)",
+    // kAddressMark stands where the run's site (a row's host) was.
+    "CREATE TABLE addresses (id INTEGER PRIMARY KEY, pattern TEXT NOT NULL UNIQUE)",
+    // The run's own figures; see figures below for what each column was.
+    "CREATE TABLE run_figures ("
+    " run_id INTEGER NOT NULL REFERENCES runs (id) ON DELETE CASCADE,"
+    " key_id INTEGER NOT NULL REFERENCES figure_keys (id),"
+    " text TEXT,"
+    " flags INTEGER NOT NULL," // 1: a text came; 2: a picture came (its pixels are not kept)
+    " number REAL,"            // none for a failed figure, never 0
+    " failure TEXT,"
+    " status INTEGER,"
+    " detail TEXT,"
+    " cause TEXT,"
+    " address_id INTEGER REFERENCES addresses (id),"
+    " address TEXT," // only where no pattern holds it
+    " no_weight INTEGER,"
+    " arrived INTEGER," // milliseconds after the run's start
+    " PRIMARY KEY (run_id, key_id)) WITHOUT ROWID",
+    "ALTER TABLE audit_rows ADD COLUMN cells BLOB",
+};
+constexpr const char *kAfterVersion2[] = {
+    "DROP TABLE figures",
+    // The runs' own figures as version 1 kept them, for readers without this program.
+    "CREATE VIEW figures AS SELECT f.run_id AS run_id, -1 AS row, k.key AS key, f.text AS text,"
+    " f.flags & 1 AS has_text, f.number AS number, f.failure AS failure,"
+    " coalesce(f.status, 0) AS status, f.detail AS detail, f.cause AS cause,"
+    " coalesce(f.address, replace(a.pattern, char(1), r.site)) AS address,"
+    " coalesce(f.no_weight, 0) AS no_weight, (f.flags & 2) / 2 AS picture,"
+    " CASE WHEN f.arrived IS NULL THEN NULL"
+    " WHEN r.started IS NULL THEN strftime('%Y-%m-%dT%H:%M:%fZ', f.arrived / 1000.0, 'unixepoch')"
+    " ELSE strftime('%Y-%m-%dT%H:%M:%fZ', r.started, (f.arrived / 1000.0) || ' seconds') END"
+    " AS arrived"
+    " FROM run_figures f JOIN figure_keys k ON k.id = f.key_id JOIN runs r ON r.id = f.run_id"
+    " LEFT JOIN addresses a ON a.id = f.address_id",
+};
+
+// A step's statements, and what it does with the rows of the version before in
+// between (none: nothing).
+struct Migration {
+    std::span<const char *const> before;
+    bool convertsFigures = false;
+    std::span<const char *const> after;
+};
+const Migration kMigrations[] = {
+    {kToVersion1, false, {}},
+    {kToVersion2, true, kAfterVersion2},
+};
 
 // SQLite's primary result codes, which the driver passes on as text.
 constexpr int kSqliteError = 1;
@@ -336,6 +392,9 @@ QVariant nullNumber() {
 
 std::atomic<unsigned> connectionSerial{0};
 
+// Pruning keeps every run of these last days, and one run a week before them.
+constexpr int kKeptDays = 400;
+
 } // namespace
 
 QString historyFile(const QString &folder) {
@@ -450,6 +509,39 @@ struct HistoryStore::Connection {
     Outcome migrate();
     QString moveAside();
     void openFile();
+
+    // Ids of figure keys and address patterns. Rows of those tables never change or
+    // go, so what was read stays true; what this connection added is forgotten when
+    // its transaction is abandoned.
+    enum class IdTable { Keys, Patterns };
+    QHash<QString, qint64> keyIds;
+    QHash<QString, qint64> patternIds;
+    QHash<qint64, QString> keysById;
+    QHash<qint64, QString> patternsById;
+    std::optional<qint64> idOf(IdTable table, const QString &text); // found or added
+    std::optional<qint64> knownKeyId(const QString &key);
+    const QString *textOf(IdTable table, qint64 id);
+    // The address's pattern id, none for an address kept as it stands; false when
+    // the store failed.
+    bool patternIdOf(const QString &address, const QString &name, std::optional<qint64> &id);
+    void abandon(); // rolls the transaction back
+
+    bool writeFigures(qint64 runId, const RunRecord &run);
+    std::optional<QByteArray> packedRow(const AuditRowRecord &row, qint64 base);
+    bool convertFigures();
+    void turnOnIncrementalVacuum();
+    std::optional<qint64> storedBytes();
+
+    bool read(const QString &where, const QVariantList &binds, const RunSelection &selection,
+              std::vector<StoredRun> &runs);
+    bool readRuns(const QString &where, const QVariantList &binds, const RunSelection &selection,
+                  std::vector<StoredRun> &runs);
+    bool readFigures(const QString &condition, const QVariantList &binds,
+                     const RunSelection &selection, const QHash<qint64, std::size_t> &index,
+                     std::vector<StoredRun> &runs);
+    bool readRows(const QString &condition, const QVariantList &binds,
+                  const RunSelection &selection, const QHash<qint64, std::size_t> &index,
+                  std::vector<StoredRun> &runs);
 };
 
 namespace {
@@ -544,15 +636,18 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
         if (migrated != Outcome::Open)
             return migrated;
     }
+    turnOnIncrementalVacuum();
     // A store of this version whose tables cannot be read (dropped or cut off) is
     // as good as damaged.
-    for (const char *probe : {"SELECT id, kind, site, site_key, keyword, keyword_key, started, "
-                              "ended, end_state, progress, weightless_link_backs FROM runs LIMIT 0",
-                              "SELECT run_id, row, key, text, has_text, number, failure, status, "
-                              "detail, cause, address, no_weight, picture, arrived FROM figures "
-                              "LIMIT 0",
-                              "SELECT run_id, row, page_rank, link_count, links_back, "
-                              "our_links_nofollow FROM audit_rows LIMIT 0"}) {
+    for (const char *probe :
+         {"SELECT id, kind, site, site_key, keyword, keyword_key, started, "
+          "ended, end_state, progress, weightless_link_backs FROM runs LIMIT 0",
+          "SELECT run_id, key_id, text, flags, number, failure, status, "
+          "detail, cause, address_id, address, no_weight, arrived FROM "
+          "run_figures LIMIT 0",
+          "SELECT id, key FROM figure_keys LIMIT 0", "SELECT id, pattern FROM addresses LIMIT 0",
+          "SELECT run_id, row, page_rank, link_count, links_back, "
+          "our_links_nofollow, cells FROM audit_rows LIMIT 0"}) {
         if (exec(QString::fromLatin1(probe)))
             continue;
         if (primaryCode(failure) == kSqliteError || meansDamage(failure)) {
@@ -567,7 +662,7 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::attempt() {
 HistoryStore::Connection::Outcome HistoryStore::Connection::migrate() {
     const auto failed = [this] {
         const QSqlError why = failure;
-        rollback();
+        abandon();
         failure = why;
         if (meansDamage(failure)) {
             db.close();
@@ -579,6 +674,9 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::migrate() {
         db.close();
         return Outcome::Closed;
     };
+    // A file without tables takes incremental vacuum as it is made; an older one
+    // takes it with a whole VACUUM after its migration (see turnOnIncrementalVacuum).
+    exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"));
     if (!beginWrite())
         return failed();
     // Another program may have done it while this one waited for the lock.
@@ -593,10 +691,17 @@ HistoryStore::Connection::Outcome HistoryStore::Connection::migrate() {
         db.close();
         return Outcome::Closed;
     }
-    for (int version = now->toInt(); version < target; ++version)
-        for (const char *statement : kMigrations[version])
+    const auto run = [this](std::span<const char *const> statements) {
+        for (const char *statement : statements)
             if (!exec(QString::fromLatin1(statement)))
-                return failed();
+                return false;
+        return true;
+    };
+    for (int version = now->toInt(); version < target; ++version) {
+        const Migration &step = kMigrations[version];
+        if (!run(step.before) || (step.convertsFigures && !convertFigures()) || !run(step.after))
+            return failed();
+    }
     if (!exec(QStringLiteral("PRAGMA user_version=%1").arg(target)) ||
         !exec(QStringLiteral("COMMIT")))
         return failed();
@@ -793,98 +898,331 @@ QVariant optionalNumber(const std::optional<qint64> &number) {
     return number ? QVariant(*number) : QVariant(QMetaType::fromType<qint64>());
 }
 
-// Writes a run's figure lines. Most lines are a plain value that arrived: those go
-// through a statement that binds only what they have, since binding a value costs
-// the driver more than SQLite's writing it (by name: a value bound by its position
-// has the driver format a name for it first). The run's id is part of the statements.
+QVariant nullInteger() {
+    return QVariant(QMetaType::fromType<qint64>());
+}
+
+// What a run's arrivals are counted from: its start, or the epoch for a run whose
+// start is unknown.
+qint64 arrivalBase(const QDateTime &started) {
+    return started.isValid() ? started.toMSecsSinceEpoch() : 0;
+}
+
+QDateTime arrivalAt(const QVariant &offset, qint64 base) {
+    return offset.isNull() ? QDateTime()
+                           : QDateTime::fromMSecsSinceEpoch(base + offset.toLongLong(), Qt::UTC);
+}
+
+const QString &hostOf(const AuditRowRecord &row) {
+    static const QString none;
+    const auto host = row.cells.find(FigureId::RowHost);
+    return host == row.cells.end() ? none : host->second.text;
+}
+
+// Writes a run's own figures, one line each. The run's id is part of the statement.
 class FigureWriter {
 public:
     FigureWriter(QSqlDatabase &db, qint64 runId)
-        : plain_(db)
-        , full_(db) {
-        const QString id = QString::number(runId);
-        prepared_ =
-            plain_.prepare(QStringLiteral("INSERT INTO figures (run_id, row, key, text, has_text, "
-                                          "number, status, address, no_weight, picture, arrived) "
-                                          "VALUES (") +
-                           id +
-                           QStringLiteral(", :row, :key, :text, :has_text, :number, 0, :address, "
-                                          "0, 0, :arrived)")) &&
-            full_.prepare(QStringLiteral("INSERT INTO figures (run_id, row, key, text, has_text, "
-                                         "number, failure, status, detail, cause, address, "
-                                         "no_weight, picture, arrived) VALUES (") +
-                          id +
-                          QStringLiteral(", :row, :key, :text, :has_text, :number, :failure, "
-                                         ":status, :detail, :cause, :address, :no_weight, "
-                                         ":picture, :arrived)"));
+        : insert_(db) {
+        prepared_ = insert_.prepare(
+            QStringLiteral("INSERT INTO run_figures (run_id, key_id, text, flags, number, "
+                           "failure, status, detail, cause, address_id, address, no_weight, "
+                           "arrived) VALUES (") +
+            QString::number(runId) +
+            QStringLiteral(", :key, :text, :flags, :number, :failure, :status, :detail, :cause, "
+                           ":address_id, :address, :no_weight, :arrived)"));
         if (!prepared_)
-            failure_ = plain_.lastError().isValid() ? plain_.lastError() : full_.lastError();
+            failure_ = insert_.lastError();
     }
 
-    bool write(int row, FigureScope implied, FigureId id, const FigureValue &value) {
-        static const QString kRow = QStringLiteral(":row");
-        static const QString kKey = QStringLiteral(":key");
-        static const QString kText = QStringLiteral(":text");
-        static const QString kHasText = QStringLiteral(":has_text");
-        static const QString kNumber = QStringLiteral(":number");
-        static const QString kFailure = QStringLiteral(":failure");
-        static const QString kStatus = QStringLiteral(":status");
-        static const QString kDetail = QStringLiteral(":detail");
-        static const QString kCause = QStringLiteral(":cause");
-        static const QString kAddress = QStringLiteral(":address");
-        static const QString kNoWeight = QStringLiteral(":no_weight");
-        static const QString kPicture = QStringLiteral(":picture");
-        static const QString kArrived = QStringLiteral(":arrived");
+    bool write(qint64 keyId, const FigureValue &value, const std::optional<qint64> &patternId,
+               qint64 base) {
         if (!prepared_)
             return false;
         const bool failed = value.failure.failed();
-        const bool plain = !failed && value.failure.status == 0 && value.failure.detail.isEmpty() &&
-                           value.noWeight == 0 && !value.picture;
-        QSqlQuery &query = plain ? plain_ : full_;
-        query.bindValue(kRow, row);
-        query.bindValue(kKey, storedKey(id, implied));
-        query.bindValue(kText, value.text);
-        query.bindValue(kHasText, int(value.hasText));
-        query.bindValue(kNumber, !failed && value.number ? QVariant(*value.number) : nullNumber());
-        query.bindValue(kAddress, value.address);
-        query.bindValue(kArrived, arrival(value.arrived));
-        if (!plain) {
-            query.bindValue(kFailure,
-                            failed ? QVariant(QString::fromLatin1(failureName(value.failure.kind)))
-                                   : nullText());
-            query.bindValue(kStatus, qint64(value.failure.status));
-            query.bindValue(kDetail, value.failure.detail);
-            query.bindValue(kCause, failed ? QVariant(describeFailure(value.failure)) : nullText());
-            query.bindValue(kNoWeight, qint64(value.noWeight));
-            query.bindValue(kPicture, int(value.picture.has_value()));
-        }
-        if (query.exec())
+        insert_.bindValue(QStringLiteral(":key"), keyId);
+        insert_.bindValue(QStringLiteral(":text"), value.text);
+        insert_.bindValue(QStringLiteral(":flags"), int(value.hasText) | (value.picture ? 2 : 0));
+        insert_.bindValue(QStringLiteral(":number"),
+                          !failed && value.number ? QVariant(*value.number) : nullNumber());
+        insert_.bindValue(QStringLiteral(":failure"),
+                          failed ? QVariant(QString::fromLatin1(failureName(value.failure.kind)))
+                                 : nullText());
+        insert_.bindValue(QStringLiteral(":status"), failed && value.failure.status != 0
+                                                         ? QVariant(qint64(value.failure.status))
+                                                         : nullInteger());
+        insert_.bindValue(QStringLiteral(":detail"), failed && !value.failure.detail.isEmpty()
+                                                         ? QVariant(value.failure.detail)
+                                                         : nullText());
+        insert_.bindValue(QStringLiteral(":cause"),
+                          failed ? QVariant(describeFailure(value.failure)) : nullText());
+        insert_.bindValue(QStringLiteral(":address_id"),
+                          patternId ? QVariant(*patternId) : nullInteger());
+        insert_.bindValue(QStringLiteral(":address"), patternId || value.address.isEmpty()
+                                                          ? nullText()
+                                                          : QVariant(value.address));
+        insert_.bindValue(QStringLiteral(":no_weight"),
+                          value.noWeight != 0 ? QVariant(qint64(value.noWeight)) : nullInteger());
+        insert_.bindValue(QStringLiteral(":arrived"),
+                          value.arrived.isValid()
+                              ? QVariant(value.arrived.toMSecsSinceEpoch() - base)
+                              : nullInteger());
+        if (insert_.exec())
             return true;
-        failure_ = query.lastError();
+        failure_ = insert_.lastError();
         return false;
     }
 
     const QSqlError &failure() const { return failure_; }
 
 private:
-    // The cells of a row often came at one moment: formatted once.
-    const QString &arrival(const QDateTime &arrived) {
-        if (arrived != lastArrived_ || arrived.isValid() != lastArrived_.isValid()) {
-            lastArrived_ = arrived;
-            lastText_ = isoUtc(arrived);
-        }
-        return lastText_;
-    }
-
-    QSqlQuery plain_;
-    QSqlQuery full_;
+    QSqlQuery insert_;
     bool prepared_ = false;
     QSqlError failure_;
-    QDateTime lastArrived_;
-    QString lastText_;
 };
 
 } // namespace
+
+std::optional<qint64> HistoryStore::Connection::idOf(IdTable table, const QString &text) {
+    QHash<QString, qint64> &known = table == IdTable::Keys ? keyIds : patternIds;
+    if (const auto found = known.constFind(text); found != known.constEnd())
+        return *found;
+    const QString name = table == IdTable::Keys ? QStringLiteral("figure_keys (key)")
+                                                : QStringLiteral("addresses (pattern)");
+    // Found or added in one statement: a key that is there already is left as it is.
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (?)").arg(name))) {
+        failure = insert.lastError();
+        return std::nullopt;
+    }
+    insert.bindValue(0, text);
+    if (!exec(insert))
+        return std::nullopt;
+    QSqlQuery select(db);
+    select.setForwardOnly(true);
+    select.prepare(table == IdTable::Keys
+                       ? QStringLiteral("SELECT id FROM figure_keys WHERE key = ?")
+                       : QStringLiteral("SELECT id FROM addresses WHERE pattern = ?"));
+    select.bindValue(0, text);
+    if (!exec(select))
+        return std::nullopt;
+    if (!select.next()) {
+        failure = select.lastError();
+        return std::nullopt;
+    }
+    const qint64 id = select.value(0).toLongLong();
+    known.insert(text, id);
+    return id;
+}
+
+const QString *HistoryStore::Connection::textOf(IdTable table, qint64 id) {
+    QHash<qint64, QString> &known = table == IdTable::Keys ? keysById : patternsById;
+    if (const auto found = known.constFind(id); found != known.constEnd())
+        return &*found;
+    // Rows are only ever added, with ids above those before: what is missing is new.
+    qint64 newest = 0;
+    for (auto it = known.constBegin(); it != known.constEnd(); ++it)
+        newest = std::max(newest, it.key());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(table == IdTable::Keys
+                      ? QStringLiteral("SELECT id, key FROM figure_keys WHERE id > ?")
+                      : QStringLiteral("SELECT id, pattern FROM addresses WHERE id > ?"));
+    query.bindValue(0, newest);
+    if (!exec(query))
+        return nullptr;
+    while (query.next())
+        known.insert(query.value(0).toLongLong(), query.value(1).toString());
+    const auto found = known.constFind(id);
+    return found == known.constEnd() ? nullptr : &*found;
+}
+
+void HistoryStore::Connection::abandon() {
+    rollback();
+    // Ids handed out in the transaction are gone with it.
+    keyIds.clear();
+    patternIds.clear();
+}
+
+bool HistoryStore::Connection::patternIdOf(const QString &address, const QString &name,
+                                           std::optional<qint64> &id) {
+    id.reset();
+    if (address.isEmpty())
+        return true;
+    const std::optional<QString> pattern = addressPattern(address, name);
+    if (!pattern)
+        return true;
+    id = idOf(IdTable::Patterns, *pattern);
+    return id.has_value();
+}
+
+bool HistoryStore::Connection::writeFigures(qint64 runId, const RunRecord &run) {
+    const qint64 base = arrivalBase(run.started);
+    {
+        FigureWriter figures(db, runId);
+        const FigureScope implied = impliedScope(run.kind, -1);
+        for (const auto &[id, value] : run.figures) {
+            if (!knownFigure(id))
+                continue;
+            const std::optional<qint64> keyId = idOf(IdTable::Keys, storedKey(id, implied));
+            if (!keyId)
+                return false;
+            std::optional<qint64> patternId;
+            if (!patternIdOf(value.address, run.site, patternId))
+                return false;
+            if (!figures.write(*keyId, value, patternId, base)) {
+                failure = figures.failure();
+                return false;
+            }
+        }
+    }
+    if (run.rows.empty())
+        return true;
+    QSqlQuery row(db);
+    if (!row.prepare(QStringLiteral("INSERT INTO audit_rows (run_id, row, page_rank, link_count, "
+                                    "links_back, our_links_nofollow, cells) VALUES (%1, ?, ?, ?, "
+                                    "?, ?, ?) ON CONFLICT (run_id, row) DO UPDATE SET "
+                                    "cells = excluded.cells")
+                         .arg(runId))) {
+        failure = row.lastError();
+        return false;
+    }
+    for (std::size_t i = 0; i < run.rows.size(); ++i) {
+        const AuditRowRecord &cells = run.rows[i];
+        const std::optional<QByteArray> blob = packedRow(cells, base);
+        if (!blob)
+            return false;
+        row.bindValue(0, int(i));
+        row.bindValue(1, optionalNumber(cells.pageRank));
+        row.bindValue(2, optionalNumber(cells.linkCount));
+        row.bindValue(3, int(cells.linksBack));
+        row.bindValue(4, int(cells.ourLinksNofollow));
+        row.bindValue(5, blob->isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                         : QVariant(*blob));
+        if (!exec(row))
+            return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> HistoryStore::Connection::packedRow(const AuditRowRecord &row,
+                                                              qint64 base) {
+    const QString &host = hostOf(row);
+    std::vector<PackedCell> cells;
+    cells.reserve(row.cells.size());
+    for (const auto &[id, value] : row.cells) {
+        if (!knownFigure(id))
+            continue;
+        const std::optional<qint64> keyId =
+            idOf(IdTable::Keys, storedKey(id, FigureScope::AuditRow));
+        if (!keyId)
+            return std::nullopt;
+        PackedCell cell{*keyId, &value, {}};
+        if (!patternIdOf(value.address, host, cell.patternId))
+            return std::nullopt;
+        cells.push_back(cell);
+    }
+    return packCells(cells, base);
+}
+
+// The figures of version 1, a line each, become those of version 2: read in the
+// table's own order, a run at a time.
+bool HistoryStore::Connection::convertFigures() {
+    struct RunOf {
+        RunKind kind;
+        QString site;
+        QDateTime started;
+    };
+    QHash<qint64, RunOf> runsById;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT id, kind, site, started FROM runs"))) {
+            failure = query.lastError();
+            return false;
+        }
+        while (query.next())
+            if (const std::optional<RunKind> kind = kindNamed(query.value(1).toString()))
+                runsById.insert(
+                    query.value(0).toLongLong(),
+                    {*kind, query.value(2).toString(), fromIsoUtc(query.value(3).toString())});
+    }
+    QSqlQuery lines(db);
+    lines.setForwardOnly(true);
+    if (!lines.exec(QStringLiteral("SELECT run_id, row, key, text, has_text, number, failure, "
+                                   "status, detail, address, no_weight, picture, arrived FROM "
+                                   "figures ORDER BY run_id, row"))) {
+        failure = lines.lastError();
+        return false;
+    }
+    RunRecord run;
+    qint64 runId = -1;
+    const auto flush = [&] {
+        if (runId < 0)
+            return true;
+        const bool written = writeFigures(runId, run);
+        run = RunRecord();
+        return written;
+    };
+    while (lines.next()) {
+        const qint64 id = lines.value(0).toLongLong();
+        const auto known = runsById.constFind(id);
+        if (known == runsById.constEnd())
+            continue; // a run of a kind of a later program: its lines go with the table
+        if (id != runId) {
+            if (!flush())
+                return false;
+            runId = id;
+            run.kind = known->kind;
+            run.site = known->site;
+            run.started = known->started;
+        }
+        const int rowIndex = lines.value(1).toInt();
+        const std::optional<FigureId> figure =
+            figureStoredAs(lines.value(2).toString(), impliedScope(run.kind, rowIndex));
+        if (!figure)
+            continue;
+        if (rowIndex >= 0 && run.rows.size() <= std::size_t(rowIndex))
+            run.rows.resize(std::size_t(rowIndex) + 1);
+        FigureValue &value =
+            rowIndex >= 0 ? run.rows[std::size_t(rowIndex)].cells[*figure] : run.figures[*figure];
+        value.text = lines.value(3).toString();
+        value.hasText = lines.value(4).toInt() != 0;
+        if (!lines.value(5).isNull())
+            value.number = lines.value(5).toDouble();
+        if (!lines.value(6).isNull())
+            value.failure = Failure(failureNamed(lines.value(6).toString()),
+                                    long(lines.value(7).toLongLong()), lines.value(8).toString());
+        value.address = lines.value(9).toString();
+        value.noWeight = unsigned(lines.value(10).toLongLong());
+        if (lines.value(11).toInt() != 0)
+            value.picture = Picture();
+        value.arrived = fromIsoUtc(lines.value(12).toString());
+    }
+    if (lines.lastError().isValid()) {
+        failure = lines.lastError();
+        return false;
+    }
+    return flush();
+}
+
+// Turns incremental vacuum on, which takes a whole VACUUM of a file that has tables:
+// once, and only with room on the disk for a second copy of the file and its
+// journal. Without the room, or with another connection in the way, the file stays
+// as it is and the next opening tries again.
+void HistoryStore::Connection::turnOnIncrementalVacuum() {
+    constexpr int kIncremental = 2;
+    const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA auto_vacuum"));
+    if (!mode || mode->toInt() == kIncremental)
+        return;
+    const qint64 size = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (!disk.isValid() || disk.bytesAvailable() < 2 * size + (1 << 20))
+        return;
+    if (exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL")))
+        exec(QStringLiteral("VACUUM"));
+    failure = QSqlError();
+}
 
 std::optional<qint64> HistoryStore::record(const RunRecord &run) {
     Connection &c = *connection_;
@@ -893,7 +1231,7 @@ std::optional<qint64> HistoryStore::record(const RunRecord &run) {
     try {
         const auto failed = [&c] {
             const QSqlError why = c.failure;
-            c.rollback();
+            c.abandon();
             c.lastError = QStringLiteral("本次查询没有记入历史：%1").arg(causeOf(why, c.patience));
             if (meansDamage(why))
                 c.closeForCheck();
@@ -930,45 +1268,14 @@ std::optional<qint64> HistoryStore::record(const RunRecord &run) {
                 return failed();
             runId = insert.lastInsertId().toLongLong();
         }
-        {
-            FigureWriter figures(c.db, runId);
-            const auto write = [&](int row, const std::map<FigureId, FigureValue> &values) {
-                const FigureScope implied = impliedScope(run.kind, row);
-                for (const auto &[id, value] : values)
-                    if (knownFigure(id) && !figures.write(row, implied, id, value)) {
-                        c.failure = figures.failure();
-                        return false;
-                    }
-                return true;
-            };
-            if (!write(-1, run.figures))
-                return failed();
-            QSqlQuery auditRow(c.db);
-            if (!run.rows.empty() &&
-                !auditRow.prepare(QStringLiteral("INSERT INTO audit_rows (run_id, row, page_rank, "
-                                                 "link_count, links_back, our_links_nofollow) "
-                                                 "VALUES (%1, ?, ?, ?, ?, ?)")
-                                      .arg(runId))) {
-                c.failure = auditRow.lastError();
-                return failed();
-            }
-            for (std::size_t i = 0; i < run.rows.size(); ++i) {
-                const AuditRowRecord &row = run.rows[i];
-                auditRow.bindValue(0, int(i));
-                auditRow.bindValue(1, optionalNumber(row.pageRank));
-                auditRow.bindValue(2, optionalNumber(row.linkCount));
-                auditRow.bindValue(3, int(row.linksBack));
-                auditRow.bindValue(4, int(row.ourLinksNofollow));
-                if (!c.exec(auditRow) || !write(int(i), row.cells))
-                    return failed();
-            }
-        }
+        if (!c.writeFigures(runId, run))
+            return failed();
         if (!c.exec(QStringLiteral("COMMIT")))
             return failed();
         c.lastError.clear();
         return runId;
     } catch (...) {
-        c.rollback();
+        c.abandon();
         c.lastError = QStringLiteral("本次查询没有记入历史：内存不足");
         return std::nullopt;
     }
@@ -976,32 +1283,54 @@ std::optional<qint64> HistoryStore::record(const RunRecord &run) {
 
 namespace {
 
-// Reads the runs a condition on `r` (the runs table) picks, with their figures and
-// rows, in three statements however many runs there are; newest first.
-bool readRuns(QSqlDatabase &db, const QString &where, const QVariantList &binds,
-              std::vector<StoredRun> &runs, QSqlError &failure) {
-    const auto select = [&](QSqlQuery &query, const QString &sql) {
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) {
-            failure = query.lastError();
-            return false;
-        }
-        for (int i = 0; i < binds.size(); ++i)
-            query.bindValue(i, binds[i]);
-        if (!query.exec()) {
-            failure = query.lastError();
-            return false;
-        }
-        return true;
-    };
+bool selected(QSqlQuery &query, const QString &sql, const QVariantList &binds, QSqlError &failure) {
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        failure = query.lastError();
+        return false;
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, binds[i]);
+    if (!query.exec()) {
+        failure = query.lastError();
+        return false;
+    }
+    return true;
+}
 
+AuditRowRecord &rowOf(RunRecord &run, int row) {
+    if (run.rows.size() <= std::size_t(row))
+        run.rows.resize(std::size_t(row) + 1);
+    return run.rows[std::size_t(row)];
+}
+
+} // namespace
+
+// Reads the runs a condition on `r` (the runs table) picks, newest first, with as
+// much of each as `selection` asks: a statement for the runs, one for their figures
+// and one for the audits' rows.
+bool HistoryStore::Connection::readRuns(const QString &where, const QVariantList &binds,
+                                        const RunSelection &selection,
+                                        std::vector<StoredRun> &runs) {
+    QString condition = where;
+    QVariantList values = binds;
+    if (selection.kind) {
+        condition += QStringLiteral(" AND r.kind = ?");
+        values.append(QString::fromLatin1(kindName(*selection.kind)));
+    }
+    if (selection.since.isValid()) {
+        condition += QStringLiteral(" AND r.started >= ?");
+        values.append(isoUtc(selection.since));
+    }
     QHash<qint64, std::size_t> index;
     {
         QSqlQuery query(db);
-        if (!select(query, QStringLiteral("SELECT r.id, r.kind, r.site, r.keyword, r.started, "
-                                          "r.ended, r.end_state, r.progress, "
-                                          "r.weightless_link_backs FROM runs r WHERE ") +
-                               where + QStringLiteral(" ORDER BY r.started DESC, r.id DESC")))
+        if (!selected(query,
+                      QStringLiteral("SELECT r.id, r.kind, r.site, r.keyword, r.started, "
+                                     "r.ended, r.end_state, r.progress, "
+                                     "r.weightless_link_backs FROM runs r WHERE ") +
+                          condition + QStringLiteral(" ORDER BY r.started DESC, r.id DESC"),
+                      values, failure))
             return false;
         while (query.next()) {
             const std::optional<RunKind> kind = kindNamed(query.value(1).toString());
@@ -1028,83 +1357,174 @@ bool readRuns(QSqlDatabase &db, const QString &where, const QVariantList &binds,
     }
     if (runs.empty())
         return true;
+    return readFigures(condition, values, selection, index, runs) &&
+           readRows(condition, values, selection, index, runs);
+}
 
-    const auto rowOf = [](RunRecord &run, int row) -> AuditRowRecord & {
-        if (run.rows.size() <= std::size_t(row))
-            run.rows.resize(std::size_t(row) + 1);
-        return run.rows[std::size_t(row)];
-    };
-    {
-        QSqlQuery query(db);
-        if (!select(query, QStringLiteral("SELECT a.run_id, a.row, a.page_rank, a.link_count, "
-                                          "a.links_back, a.our_links_nofollow FROM audit_rows a "
-                                          "JOIN runs r ON r.id = a.run_id WHERE ") +
-                               where))
-            return false;
-        while (query.next()) {
-            const auto at = index.constFind(query.value(0).toLongLong());
-            const int rowIndex = query.value(1).toInt();
-            if (at == index.constEnd() || rowIndex < 0)
-                continue;
-            AuditRowRecord &row = rowOf(runs[*at].record, rowIndex);
-            const QVariant pageRank = query.value(2);
-            const QVariant linkCount = query.value(3);
-            if (!pageRank.isNull())
-                row.pageRank = pageRank.toLongLong();
-            if (!linkCount.isNull())
-                row.linkCount = linkCount.toLongLong();
-            row.linksBack = query.value(4).toInt() != 0;
-            row.ourLinksNofollow = query.value(5).toInt() != 0;
-        }
-        if (query.lastError().isValid()) {
-            failure = query.lastError();
-            return false;
-        }
+bool HistoryStore::Connection::readFigures(const QString &condition, const QVariantList &binds,
+                                           const RunSelection &selection,
+                                           const QHash<qint64, std::size_t> &index,
+                                           std::vector<StoredRun> &runs) {
+    if (!selection.figure && !selection.figures)
+        return true;
+    QString only;
+    QVariantList values = binds;
+    if (selection.figure) {
+        // Stored under its bare key in the runs of its own kind.
+        const RunKind kind = kindOf(*selection.figure);
+        const std::optional<qint64> keyId = knownKeyId(figureKey(*selection.figure));
+        if (!keyId)
+            return !failure.isValid(); // never recorded
+        only = QStringLiteral(" AND r.kind = ? AND f.key_id = ?");
+        values << QString::fromLatin1(kindName(kind)) << *keyId;
     }
-    {
-        QSqlQuery query(db);
-        if (!select(query, QStringLiteral("SELECT f.run_id, f.row, f.key, f.text, f.has_text, "
-                                          "f.number, f.failure, f.status, f.detail, f.address, "
-                                          "f.no_weight, f.picture, f.arrived FROM figures f "
-                                          "JOIN runs r ON r.id = f.run_id WHERE ") +
-                               where))
-            return false;
-        while (query.next()) {
-            const auto at = index.constFind(query.value(0).toLongLong());
-            if (at == index.constEnd())
-                continue;
-            RunRecord &run = runs[*at].record;
-            const int rowIndex = query.value(1).toInt();
-            const std::optional<FigureId> id =
-                figureStoredAs(query.value(2).toString(), impliedScope(run.kind, rowIndex));
-            if (!id)
-                continue;
-            FigureValue &value = rowIndex >= 0 ? rowOf(run, rowIndex).cells[*id] : run.figures[*id];
-            value.text = query.value(3).toString();
-            value.hasText = query.value(4).toInt() != 0;
-            const QVariant number = query.value(5);
-            if (!number.isNull())
-                value.number = number.toDouble();
-            const QVariant failureKind = query.value(6);
-            if (!failureKind.isNull())
-                value.failure =
-                    Failure(failureNamed(failureKind.toString()), long(query.value(7).toLongLong()),
-                            query.value(8).toString());
+    QSqlQuery query(db);
+    if (!selected(query,
+                  QStringLiteral("SELECT f.run_id, f.key_id, f.text, f.flags, f.number, "
+                                 "f.failure, f.status, f.detail, f.address_id, f.address, "
+                                 "f.no_weight, f.arrived FROM run_figures f JOIN runs r ON "
+                                 "r.id = f.run_id WHERE ") +
+                      condition + only,
+                  values, failure))
+        return false;
+    while (query.next()) {
+        const auto at = index.constFind(query.value(0).toLongLong());
+        if (at == index.constEnd())
+            continue;
+        RunRecord &run = runs[*at].record;
+        const QString *key = textOf(IdTable::Keys, query.value(1).toLongLong());
+        const std::optional<FigureId> id =
+            key ? figureStoredAs(*key, impliedScope(run.kind, -1)) : std::nullopt;
+        if (!id)
+            continue;
+        FigureValue &value = run.figures[*id];
+        value.text = query.value(2).toString();
+        const int flags = query.value(3).toInt();
+        value.hasText = (flags & 1) != 0;
+        if (flags & 2)
+            value.picture = Picture();
+        if (!query.value(4).isNull())
+            value.number = query.value(4).toDouble();
+        if (!query.value(5).isNull())
+            value.failure = Failure(failureNamed(query.value(5).toString()),
+                                    long(query.value(6).toLongLong()), query.value(7).toString());
+        if (!query.value(8).isNull()) {
+            const QString *pattern = textOf(IdTable::Patterns, query.value(8).toLongLong());
+            value.address = pattern ? addressFrom(*pattern, run.site) : QString();
+        } else {
             value.address = query.value(9).toString();
-            value.noWeight = unsigned(query.value(10).toLongLong());
-            if (query.value(11).toInt() != 0)
-                value.picture = Picture();
-            value.arrived = fromIsoUtc(query.value(12).toString());
         }
-        if (query.lastError().isValid()) {
-            failure = query.lastError();
-            return false;
-        }
+        value.noWeight = unsigned(query.value(10).toLongLong());
+        value.arrived = arrivalAt(query.value(11), arrivalBase(run.started));
+    }
+    if (query.lastError().isValid()) {
+        failure = query.lastError();
+        return false;
     }
     return true;
 }
 
-} // namespace
+bool HistoryStore::Connection::readRows(const QString &condition, const QVariantList &binds,
+                                        const RunSelection &selection,
+                                        const QHash<qint64, std::size_t> &index,
+                                        std::vector<StoredRun> &runs) {
+    if (selection.auditsWithRows == 0)
+        return true;
+    QString which = condition;
+    QVariantList values = binds;
+    if (selection.auditsWithRows > 0) {
+        // The newest audits of those read: their ids, in the statement itself.
+        QStringList ids;
+        for (const StoredRun &run : runs)
+            if (run.record.kind == RunKind::Audit && ids.size() < selection.auditsWithRows)
+                ids << QString::number(run.id);
+        if (ids.isEmpty())
+            return true;
+        which = QStringLiteral("r.id IN (%1)").arg(ids.join(QLatin1Char(',')));
+        values.clear();
+    }
+    QSqlQuery query(db);
+    if (!selected(query,
+                  QStringLiteral("SELECT a.run_id, a.row, a.page_rank, a.link_count, "
+                                 "a.links_back, a.our_links_nofollow, a.cells FROM audit_rows a "
+                                 "JOIN runs r ON r.id = a.run_id WHERE ") +
+                      which,
+                  values, failure))
+        return false;
+    while (query.next()) {
+        const auto at = index.constFind(query.value(0).toLongLong());
+        const int rowIndex = query.value(1).toInt();
+        if (at == index.constEnd() || rowIndex < 0)
+            continue;
+        RunRecord &run = runs[*at].record;
+        AuditRowRecord &row = rowOf(run, rowIndex);
+        const QVariant pageRank = query.value(2);
+        const QVariant linkCount = query.value(3);
+        if (!pageRank.isNull())
+            row.pageRank = pageRank.toLongLong();
+        if (!linkCount.isNull())
+            row.linkCount = linkCount.toLongLong();
+        row.linksBack = query.value(4).toInt() != 0;
+        row.ourLinksNofollow = query.value(5).toInt() != 0;
+        const std::optional<std::vector<UnpackedCell>> cells =
+            unpackCells(query.value(6).toByteArray(), arrivalBase(run.started));
+        if (!cells)
+            continue; // cells of a later program: the row's numbers still count
+        std::vector<std::pair<FigureValue *, qint64>> patterned;
+        for (const UnpackedCell &cell : *cells) {
+            const QString *key = textOf(IdTable::Keys, cell.keyId);
+            const std::optional<FigureId> id =
+                key ? figureStoredAs(*key, FigureScope::AuditRow) : std::nullopt;
+            if (!id)
+                continue;
+            FigureValue &value = row.cells[*id];
+            value = cell.value;
+            if (cell.patternId)
+                patterned.emplace_back(&value, *cell.patternId);
+        }
+        // The host is a cell of the row: known once all of them are read.
+        const QString &host = hostOf(row);
+        for (const auto &[value, patternId] : patterned)
+            if (const QString *pattern = textOf(IdTable::Patterns, patternId))
+                value->address = addressFrom(*pattern, host);
+    }
+    if (query.lastError().isValid()) {
+        failure = query.lastError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint64> HistoryStore::Connection::knownKeyId(const QString &key) {
+    failure = QSqlError();
+    if (const auto found = keyIds.constFind(key); found != keyIds.constEnd())
+        return *found;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id FROM figure_keys WHERE key = ?"));
+    query.bindValue(0, key);
+    if (!exec(query) || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+bool HistoryStore::Connection::read(const QString &where, const QVariantList &binds,
+                                    const RunSelection &selection, std::vector<StoredRun> &runs) {
+    // One snapshot for the runs and their figures, whatever another writer does.
+    if (!exec(QStringLiteral("BEGIN"))) {
+        lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(failure, patience));
+        return false;
+    }
+    if (!readRuns(where, binds, selection, runs)) {
+        const QSqlError why = failure;
+        rollback();
+        lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, patience));
+        runs.clear();
+        return false;
+    }
+    rollback(); // nothing was written: the end of the read
+    return true;
+}
 
 std::optional<StoredRun> HistoryStore::previousRun(RunKind kind, const QString &site,
                                                    const QString &keyword,
@@ -1123,38 +1543,11 @@ std::optional<StoredRun> HistoryStore::previousRun(RunKind kind, const QString &
             where += QStringLiteral(" AND r.started < ?");
             binds.append(isoUtc(before));
         }
-        // One snapshot for the run and its figures, whatever another writer does.
-        if (!c.exec(QStringLiteral("BEGIN"))) {
-            c.lastError =
-                QStringLiteral("无法读取历史记录：%1").arg(causeOf(c.failure, c.patience));
-            return std::nullopt;
-        }
-        std::optional<qint64> id;
-        {
-            QSqlQuery query(c.db);
-            query.setForwardOnly(true);
-            query.prepare(QStringLiteral("SELECT r.id FROM runs r WHERE ") + where +
-                          QStringLiteral(" ORDER BY r.started DESC, r.id DESC LIMIT 1"));
-            for (int i = 0; i < binds.size(); ++i)
-                query.bindValue(i, binds[i]);
-            if (!c.exec(query)) {
-                const QSqlError why = c.failure;
-                c.rollback();
-                c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, c.patience));
-                return std::nullopt;
-            }
-            if (query.next())
-                id = query.value(0).toLongLong();
-        }
+        // The newest only: the condition picks it by its id inside the read.
+        where = QStringLiteral("r.id = (SELECT r.id FROM runs r WHERE ") + where +
+                QStringLiteral(" ORDER BY r.started DESC, r.id DESC LIMIT 1)");
         std::vector<StoredRun> runs;
-        if (id && !readRuns(c.db, QStringLiteral("r.id = ?"), {*id}, runs, c.failure)) {
-            const QSqlError why = c.failure;
-            c.rollback();
-            c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, c.patience));
-            return std::nullopt;
-        }
-        c.rollback(); // nothing was written: the end of the read
-        if (runs.empty())
+        if (!c.read(where, binds, RunSelection(), runs) || runs.empty())
             return std::nullopt;
         return std::move(runs.front());
     } catch (...) {
@@ -1165,30 +1558,95 @@ std::optional<StoredRun> HistoryStore::previousRun(RunKind kind, const QString &
 }
 
 std::vector<StoredRun> HistoryStore::runsOf(const QString &site) const {
+    return runsOf(site, RunSelection());
+}
+
+std::vector<StoredRun> HistoryStore::runsOf(const QString &site,
+                                            const RunSelection &selection) const {
     Connection &c = *connection_;
     if (!c.open)
         return {};
     try {
-        if (!c.exec(QStringLiteral("BEGIN"))) {
-            c.lastError =
-                QStringLiteral("无法读取历史记录：%1").arg(causeOf(c.failure, c.patience));
-            return {};
-        }
         std::vector<StoredRun> runs;
-        if (!readRuns(c.db, QStringLiteral("r.site_key = ?"), {nonNull(siteKey(site))}, runs,
-                      c.failure)) {
-            const QSqlError why = c.failure;
-            c.rollback();
-            c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(why, c.patience));
-            return {};
-        }
-        c.rollback();
+        c.read(QStringLiteral("r.site_key = ?"), {nonNull(siteKey(site))}, selection, runs);
         return runs;
     } catch (...) {
         c.rollback();
         c.lastError = QStringLiteral("无法读取历史记录：内存不足");
         return {};
     }
+}
+
+std::optional<PruneResult> HistoryStore::prune(const QDateTime &now) {
+    Connection &c = *connection_;
+    if (!c.open)
+        return std::nullopt;
+    try {
+        const auto failed = [&c] {
+            const QSqlError why = c.failure;
+            c.abandon();
+            c.lastError = QStringLiteral("无法清理历史记录：%1").arg(causeOf(why, c.patience));
+            return std::nullopt;
+        };
+        const std::optional<qint64> before = c.storedBytes();
+        if (!before || !c.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return failed();
+        // Of the runs before the kept days, each series (site, kind, keyword) keeps
+        // its newest whole run of a week, else its newest; weeks start on Monday
+        // (UTC), counted from one long before any run. A site's newest run stays
+        // whatever its age.
+        QSqlQuery remove(c.db);
+        remove.prepare(QStringLiteral(
+            "DELETE FROM runs WHERE id IN (SELECT id FROM (SELECT id, row_number() OVER "
+            "(PARTITION BY site_key, kind, keyword_key, "
+            "CAST((julianday(started) - 2440591.5) / 7 + 1000000 AS INTEGER) "
+            "ORDER BY end_state = 'ended' DESC, started DESC, id DESC) AS in_week "
+            "FROM runs WHERE started IS NOT NULL AND started <> '' AND started < ?) "
+            "WHERE in_week > 1) "
+            "AND id NOT IN (SELECT id FROM (SELECT id, row_number() OVER (PARTITION BY "
+            "site_key ORDER BY started DESC, id DESC) AS newest FROM runs) WHERE newest = 1)"));
+        remove.bindValue(0, isoUtc(now.addDays(-kKeptDays)));
+        if (!c.exec(remove))
+            return failed();
+        PruneResult result;
+        result.runs = remove.numRowsAffected();
+        remove.finish();
+        if (!c.exec(QStringLiteral("COMMIT")))
+            return failed();
+        // The space goes back to the file system; outside any transaction.
+        const std::optional<QVariant> mode = c.scalar(QStringLiteral("PRAGMA auto_vacuum"));
+        if (mode && mode->toInt() == 2) {
+            // The driver takes one step of a statement without columns, and the
+            // pragma frees a page a step: asked again, in one transaction, until the
+            // free pages are gone.
+            const std::optional<QVariant> free = c.scalar(QStringLiteral("PRAGMA freelist_count"));
+            if (free && free->toLongLong() > 0 && c.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                for (qint64 page = 0; page < free->toLongLong(); ++page)
+                    if (!c.exec(QStringLiteral("PRAGMA incremental_vacuum")))
+                        break;
+                if (!c.exec(QStringLiteral("COMMIT")))
+                    c.rollback();
+            }
+        } else
+            c.turnOnIncrementalVacuum();
+        c.scalar(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const std::optional<qint64> after = c.storedBytes();
+        result.bytesFreed = after ? std::max<qint64>(0, *before - *after) : 0;
+        c.lastError.clear();
+        return result;
+    } catch (...) {
+        c.abandon();
+        c.lastError = QStringLiteral("无法清理历史记录：内存不足");
+        return std::nullopt;
+    }
+}
+
+std::optional<qint64> HistoryStore::Connection::storedBytes() {
+    const std::optional<QVariant> pages = scalar(QStringLiteral("PRAGMA page_count"));
+    const std::optional<QVariant> size = scalar(QStringLiteral("PRAGMA page_size"));
+    if (!pages || !size)
+        return std::nullopt;
+    return pages->toLongLong() * size->toLongLong();
 }
 
 } // namespace tolvera

@@ -31,6 +31,25 @@ struct StoredRun {
     RunRecord record;
 };
 
+// How much of a site's runs a read brings back. The less it asks for, the less it
+// reads: years of daily runs hold a million figures, and a weekly audit a hundred
+// thousand rows a year.
+struct RunSelection {
+    std::optional<RunKind> kind; // runs of this kind only
+    QDateTime since;             // runs that started then or later; invalid: all
+    // Only this figure, on the runs of the kind that delivers it (see kindOf); the
+    // other runs come without figures.
+    std::optional<FigureId> figure;
+    bool figures = true;     // without `figure`: every figure, or none
+    int auditsWithRows = -1; // the newest audits read whose rows come; -1: every one
+};
+
+// What pruning did: the runs it removed and the bytes the file gave back.
+struct PruneResult {
+    int runs = 0;
+    qint64 bytesFreed = 0;
+};
+
 // A connection to the history store, for one thread. Opening creates the file and
 // its schema when it is missing or empty and migrates an older schema forward
 // (PRAGMA user_version); WAL journal where the file system allows it (else the
@@ -82,6 +101,15 @@ public:
 
     // Every recorded run of the same site, of every kind, newest first.
     std::vector<StoredRun> runsOf(const QString &site) const;
+    // The same site's runs that `selection` picks, with what it asks of each.
+    std::vector<StoredRun> runsOf(const QString &site, const RunSelection &selection) const;
+
+    // Removes old runs from the whole store: every run that started in the 400 days
+    // before `now` stays, and of older ones each site's newest run and one run a week
+    // of each site, kind and keyword (a whole run where the week has one), with their
+    // figures and rows. The file gives the space back at once. Nothing when the store
+    // could not be written (error() says why).
+    std::optional<PruneResult> prune(const QDateTime &now);
 
     // The schema version this program writes.
     static int schemaVersion();

@@ -111,8 +111,8 @@ const std::vector<FigureId> &chartableFigures() {
 HistoryWindow::HistoryWindow(QWidget *parent, const RunHistory &history, const QString &site,
                              FigureId figure)
     : QWidget(parent, Qt::Window)
+    , history_(history)
     , site_(site)
-    , runs_(history.runsOf(site))
     , figure_(figure) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -157,24 +157,7 @@ HistoryWindow::HistoryWindow(QWidget *parent, const RunHistory &history, const Q
     layout->addWidget(table_, 2);
     layout->addWidget(gone_);
 
-    if (runs_.empty()) {
-        heading_->setText(site + QStringLiteral(" 还没有历史记录"));
-    } else {
-        heading_->setText(
-            QStringLiteral("%1 的历史记录：共 %2 次查询").arg(site).arg(runs_.size()));
-    }
-    // The partners gone between the two latest audits.
-    std::vector<const StoredRun *> audits;
-    for (const StoredRun &run : runs_)
-        if (run.record.kind == RunKind::Audit)
-            audits.push_back(&run);
-    if (audits.size() >= 2) {
-        const QStringList gone = AuditComparison(audits[1]->record).gone(audits[0]->record);
-        if (!gone.isEmpty())
-            gone_->setText(
-                QStringLiteral("最近一次友情链接检查比上次少了 %1 个：").arg(gone.size()) +
-                gone.join(QStringLiteral("、")));
-    }
+    heading_->setText(QStringLiteral("正在读取 %1 的历史记录…").arg(site));
     connect(chooser_, &QComboBox::currentIndexChanged, this, [this](int index) {
         showFigure(static_cast<FigureId>(chooser_->itemData(index).toInt()));
     });
@@ -190,7 +173,43 @@ void HistoryWindow::showFigure(FigureId figure) {
         const QSignalBlocker quiet(chooser_);
         chooser_->setCurrentIndex(index);
     }
-    series_ = seriesOf(runs_, figure);
+    // Every run for the table, the one figure for the curve, and the rows of the two
+    // latest audits for the partners gone between them.
+    RunSelection selection;
+    selection.figure = figure;
+    selection.auditsWithRows = 2;
+    series_.clear();
+    const int question = ++asked_;
+    history_.runsOf(site_, selection, this, [this, question](std::vector<StoredRun> runs) {
+        if (question != asked_)
+            return; // a figure chosen since: its answer is on the way
+        answered_ = question;
+        takeRuns(std::move(runs));
+    });
+}
+
+void HistoryWindow::takeRuns(std::vector<StoredRun> runs) {
+    runs_ = std::move(runs);
+    if (runs_.empty()) {
+        heading_->setText(site_ + QStringLiteral(" 还没有历史记录"));
+    } else {
+        heading_->setText(
+            QStringLiteral("%1 的历史记录：共 %2 次查询").arg(site_).arg(runs_.size()));
+    }
+    // The partners gone between the two latest audits.
+    std::vector<const StoredRun *> audits;
+    for (const StoredRun &run : runs_)
+        if (run.record.kind == RunKind::Audit)
+            audits.push_back(&run);
+    gone_->clear();
+    if (audits.size() >= 2) {
+        const QStringList gone = AuditComparison(audits[1]->record).gone(audits[0]->record);
+        if (!gone.isEmpty())
+            gone_->setText(
+                QStringLiteral("最近一次友情链接检查比上次少了 %1 个：").arg(gone.size()) +
+                gone.join(QStringLiteral("、")));
+    }
+    series_ = seriesOf(runs_, figure_);
     fillTable();
     drawCurve();
 }
@@ -248,27 +267,34 @@ void HistoryWindow::drawCurve() {
     chart->addAxis(values, Qt::AlignLeft);
 
     // One line for each stretch of runs with a value: a failed run breaks the line.
+    // Each line gets its points at once, before it joins the chart: a point added to
+    // a shown line has the chart work out the whole line again.
     double low = 0;
     double high = 0;
     bool first = true;
-    QLineSeries *line = nullptr;
+    QList<QList<QPointF>> stretches;
+    bool broken = true;
     for (const SeriesPoint &point : series_) {
         if (!point.value) {
-            line = nullptr;
+            broken = true;
             continue;
         }
-        if (!line) {
-            line = new QLineSeries;
-            line->setPointsVisible(true);
-            line->setColor(QColor(40, 110, 190)); // one curve, however many pieces
-            chart->addSeries(line);
-            line->attachAxis(time);
-            line->attachAxis(values);
-        }
-        line->append(static_cast<qreal>(msecs(point.at)), *point.value);
+        if (broken)
+            stretches.emplace_back();
+        broken = false;
+        stretches.back().append(QPointF(static_cast<qreal>(msecs(point.at)), *point.value));
         low = first ? *point.value : std::min(low, *point.value);
         high = first ? *point.value : std::max(high, *point.value);
         first = false;
+    }
+    for (const QList<QPointF> &stretch : stretches) {
+        auto *line = new QLineSeries;
+        line->setPointsVisible(true);
+        line->setColor(QColor(40, 110, 190)); // one curve, however many pieces
+        line->replace(stretch);
+        chart->addSeries(line);
+        line->attachAxis(time);
+        line->attachAxis(values);
     }
     const auto mark = [&](int index, const QColor &colour, const QString &name) {
         const SeriesPoint &point = series_[static_cast<std::size_t>(index)];

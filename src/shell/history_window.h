@@ -20,7 +20,9 @@ class RunHistory;
 // values, positions with 1 at the top, the best and the worst point marked, failed
 // runs as gaps; a point's tooltip says its date and value, a gap's why the run had
 // none. The table lists the runs that hold the figure, or every run. Not modal;
-// the shown history can be exported to CSV.
+// the shown history can be exported to CSV. The runs are read by the history's
+// writer, never on the window's thread: the window shows at once and fills when they
+// come, and again for each figure chosen (the list of runs and that one figure).
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
 
     void showFigure(FigureId figure); // the chooser's choice, and tests'
     FigureId figure() const { return figure_; }
+    // Waiting for the runs of the figure last chosen.
+    bool isLoading() const { return asked_ != answered_; }
     const std::vector<SeriesPoint> &series() const { return series_; }
     // The rows an export writes.
     QList<QStringList> exportRows() const;
@@ -39,12 +43,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void takeRuns(std::vector<StoredRun> runs);
     void fillTable();
     void drawCurve();
     void exportCsv();
 
+    const RunHistory &history_;
     QString site_;
     std::vector<StoredRun> runs_;
+    int asked_ = 0; // questions asked of the history, the newest answered
+    int answered_ = 0;
     FigureId figure_;
     std::vector<SeriesPoint> series_;
     QLabel *heading_ = nullptr;

@@ -52,14 +52,14 @@ void RunHistory::previous(RunKind kind, const QString &site, const QString &keyw
                          });
 }
 
-std::vector<StoredRun> RunHistory::runsOf(const QString &site) const {
-    if (!reader_) {
-        // The writer opens (and if need be makes or repairs) the store first; the
-        // reader only reads what is there.
-        writer_->flush(std::chrono::seconds(2));
-        reader_ = std::make_unique<HistoryStore>(file_);
-    }
-    return reader_->isOpen() ? reader_->runsOf(site) : std::vector<StoredRun>{};
+void RunHistory::runsOf(const QString &site, const RunSelection &selection, QObject *context,
+                        std::function<void(std::vector<StoredRun>)> answer) const {
+    writer_->runsOf(site, selection,
+                    [context = QPointer<QObject>(context),
+                     answer = std::move(answer)](std::vector<StoredRun> runs) {
+                        if (context)
+                            answer(std::move(runs));
+                    });
 }
 
 bool RunHistory::flush() {

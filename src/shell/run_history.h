@@ -16,9 +16,9 @@ class HistoryRecorder;
 
 // The window's history: every finished run goes to the one writer, off the
 // window's thread, and what the previous run of a site found is read there too and
-// handed back later; only the history window reads on the window's thread, when the
-// user opens it. When the store cannot be used the window says so once, in the
-// standard error box (not modal: the window goes on), and goes on without history.
+// handed back later, as are the runs the history window shows. When the store cannot be used the
+// window says so once, in the standard error box (not modal: the window goes on), and goes on
+// without history.
 class RunHistory : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +39,10 @@ public:
     void previous(RunKind kind, const QString &site, const QString &keyword,
                   const QDateTime &before, QObject *context,
                   std::function<void(std::optional<StoredRun>)> answer);
-    std::vector<StoredRun> runsOf(const QString &site) const;
+    // The site's runs that `selection` picks, read by the writer after what it still
+    // has to write; `answer` runs on the window's thread, unless `context` is gone.
+    void runsOf(const QString &site, const RunSelection &selection, QObject *context,
+                std::function<void(std::vector<StoredRun>)> answer) const;
     const QString &file() const { return file_; }
 
     // Waits until every run handed over has been written (tests).
@@ -51,7 +54,6 @@ private:
     QWidget *window_;
     QString file_;
     std::unique_ptr<HistoryRecorder> writer_;
-    mutable std::unique_ptr<HistoryStore> reader_; // the history window's, opened when first asked
     QPointer<QMessageBox> box_;
 };
 

@@ -289,6 +289,37 @@ TEST_F(CliProgram, HistoryShowsWhatTheRunsRecorded) {
     EXPECT_TRUE(QJsonDocument::fromJson(since.out)["runs"].toArray().isEmpty());
 }
 
+// Old runs go, the newest of each week stays, and the program says how much went;
+// a store that cannot be written is exit code 3.
+TEST_F(CliProgram, HistoryPruneRemovesOldRunsAndSaysSo) {
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-500);
+    {
+        HistoryStore store(storeFile());
+        ASSERT_TRUE(store.isOpen()) << store.error().toStdString();
+        for (int minutes = 0; minutes < 3; ++minutes) {
+            RunRecord run =
+                startRecord(RunKind::Site, "old.example", {}, longAgo.addSecs(minutes * 60));
+            endRecord(run, RunEnd::Ended, run.started.addSecs(5));
+            ASSERT_TRUE(store.record(run)) << store.error().toStdString();
+        }
+    }
+    const CliRun pruned = runCli({"history", "--prune", "--store", storeFile()}, home.path());
+    ASSERT_EQ(pruned.code, 0) << pruned.err.toStdString();
+    EXPECT_TRUE(pruned.out.contains("删除了 2 次查询")) << pruned.out.toStdString();
+    EXPECT_TRUE(pruned.out.contains("释放了")) << pruned.out.toStdString();
+    const HistoryStore store(storeFile());
+    const std::vector<StoredRun> left = store.runsOf("old.example");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].record.started, longAgo.addSecs(120));
+
+    // A folder where the store's folder should be: nothing can be written there.
+    QFile blocker(home.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const CliRun unwritable = runCli(
+        {"history", "--prune", "--store", home.filePath("blocked/history.sqlite")}, home.path());
+    EXPECT_EQ(unwritable.code, 3) << unwritable.err.toStdString();
+}
+
 } // namespace
 
 // QProcess wants an application object; the tests need no event loop of it.

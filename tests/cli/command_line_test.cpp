@@ -44,6 +44,13 @@ TEST(CommandLine, ReadsEachCommandWithItsOptionsAnywhere) {
     EXPECT_EQ(history.request.since, QDate(2026, 11, 1));
     EXPECT_EQ(history.request.store, "/tmp/h.sqlite");
 
+    // Pruning takes the whole store: no site.
+    const Parsed prune = parse({"history", "--prune", "--store", "/tmp/h.sqlite"});
+    ASSERT_EQ(prune.what, Parsed::What::Run) << prune.mistake.toStdString();
+    EXPECT_TRUE(prune.request.prune);
+    EXPECT_TRUE(prune.request.sites.isEmpty());
+    EXPECT_FALSE(history.request.prune);
+
     // After "--" a site may begin with a dash.
     const Parsed dashed = parse({"audit", "--", "-odd.example.com"});
     ASSERT_EQ(dashed.what, Parsed::What::Run);
@@ -91,6 +98,10 @@ TEST(CommandLine, EveryMistakeIsNamedInOneLine) {
         {{"history", "x", "--figure", "no_such_key"}, "no_such_key"},
         {{"history", "x", "--since", "01.11.2026"}, "01.11.2026"},
         {{"history", "x", "--no-history"}, "--no-history"},
+        {{"history", "--prune", "--figure", "CQ_BAIDU_SITE"}, "--figure"},
+        {{"history", "--prune", "--since", "2026-11-01"}, "--since"},
+        {{"history", "shop.example.com", "--prune"}, "shop.example.com"},
+        {{"overview", "x", "--prune"}, "--prune"},
         {{"keyword", "x", "y", "--jobs", "2"}, "--jobs"},
         {{"overview", "x", "--quiet=yes"}, "--quiet"},
         // A control character is named by its code: as itself it would act on the terminal.

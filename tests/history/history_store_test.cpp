@@ -24,8 +24,10 @@
 #include <csignal>
 #include <cstring>
 #include <linux/capability.h>
+#include <map>
 #include <set>
 #include <sys/syscall.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace tolvera;
@@ -65,6 +67,16 @@ public:
     bool exec(const QString &sql) {
         QSqlQuery query(QSqlDatabase::database(name_, false));
         if (query.exec(sql))
+            return true;
+        qWarning() << sql << query.lastError().text();
+        return false;
+    }
+    bool exec(const QString &sql, const QVariantList &binds) {
+        QSqlQuery query(QSqlDatabase::database(name_, false));
+        query.prepare(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            query.bindValue(i, binds[i]);
+        if (query.exec())
             return true;
         qWarning() << sql << query.lastError().text();
         return false;
@@ -175,6 +187,102 @@ void compareRuns(const RunRecord &got, const RunRecord &wanted) {
     }
 }
 
+QVariant frozenTime(const QDateTime &time) {
+    return time.isValid() ? QVariant(time.toUTC().toString(Qt::ISODateWithMs))
+                          : QVariant(QMetaType::fromType<QString>());
+}
+
+// Writes a run into a file of kFrozenVersion1's tables as the first release did: a
+// line a figure, its key bare where the run's kind and the row imply its scope, its
+// times as text.
+bool writeFrozenVersion1(RawDb &raw, qint64 id, const RunRecord &run) {
+    const char *const kinds[] = {"site", "keyword", "audit"};
+    const char *const ends[] = {"running", "ended", "stopped", "superseded"};
+    if (!raw.exec(QStringLiteral("INSERT INTO runs VALUES (?,?,?,?,?,?,?,?,?,?,?)"),
+                  {id, QString::fromLatin1(kinds[int(run.kind)]), run.site, siteKey(run.site),
+                   QStringLiteral("") + run.keyword, QStringLiteral("") + run.keyword.trimmed(),
+                   frozenTime(run.started), frozenTime(run.ended),
+                   QString::fromLatin1(ends[int(run.end)]), run.progress, run.weightlessLinkBacks}))
+        return false;
+    const char *const scopes[] = {"site", "keyword", "row", "audit"};
+    const FigureScope runScope[] = {FigureScope::Site, FigureScope::Keyword,
+                                    FigureScope::AuditSummary};
+    const auto write = [&](int row, const std::map<FigureId, FigureValue> &figures) {
+        const FigureScope implied = row >= 0 ? FigureScope::AuditRow : runScope[int(run.kind)];
+        for (const auto &[figure, value] : figures) {
+            const FigureScope scope = figureInfo(figure).scope;
+            const QString key = scope == implied ? figureKey(figure)
+                                                 : QLatin1String(scopes[int(scope)]) +
+                                                       QLatin1Char(':') + figureKey(figure);
+            const bool failed = value.failure.failed();
+            const QVariant none = QVariant(QMetaType::fromType<QString>());
+            if (!raw.exec(
+                    QStringLiteral("INSERT INTO figures VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {id, row, key, value.text, int(value.hasText),
+                     !failed && value.number ? QVariant(*value.number)
+                                             : QVariant(QMetaType::fromType<double>()),
+                     failed ? QVariant(QString::fromLatin1(failureName(value.failure.kind))) : none,
+                     qint64(value.failure.status), value.failure.detail,
+                     failed ? QVariant(describeFailure(value.failure)) : none, value.address,
+                     qint64(value.noWeight), int(value.picture.has_value()),
+                     frozenTime(value.arrived)}))
+                return false;
+        }
+        return true;
+    };
+    if (!write(-1, run.figures))
+        return false;
+    for (std::size_t i = 0; i < run.rows.size(); ++i) {
+        const AuditRowRecord &row = run.rows[i];
+        const auto number = [](const std::optional<qint64> &value) {
+            return value ? QVariant(*value) : QVariant(QMetaType::fromType<qint64>());
+        };
+        if (!raw.exec(QStringLiteral("INSERT INTO audit_rows VALUES (?,?,?,?,?,?)"),
+                      {id, int(i), number(row.pageRank), number(row.linkCount), int(row.linksBack),
+                       int(row.ourLinksNofollow)}) ||
+            !write(int(i), row.cells))
+            return false;
+    }
+    return true;
+}
+
+// Runs with everything a record can hold that a store could lose: a failed count
+// with a 0, a cause alone, rows without cells, a figure outside its run's scope, a
+// run still running with an arrival unknown, numbers a double holds only as bits,
+// an address that holds the store's own mark, arrivals before the run's start.
+std::vector<RunRecord> awkwardRuns() {
+    RunRecord site = siteRun(QStringLiteral("shop.example.com"), at(0));
+    site.figures[figureOf(CQ_YAHOO_SITE)].number = 0;
+    FigureValue causeAlone;
+    causeAlone.failure = {FailureKind::LocalShortage};
+    causeAlone.arrived = at(1);
+    site.figures[figureOf(CQ_CHINARANK)] = causeAlone;
+    site.figures[figureOf(CQ_BAIDU_DOMAIN)].arrived = at(-1);
+    site.figures[figureOf(CQ_BAIDU_DOMAIN)].address =
+        QStringLiteral("http://x/") + QChar(1) + QStringLiteral("?q=shop");
+    RunRecord audit = auditRun(QStringLiteral("shop.example.com"), at(2), 12);
+    audit.rows.resize(14); // rows that never got a cell
+    audit.rows[13].linksBack = true;
+    audit.figures[FigureId::PageRank] =
+        samples::fetched(QStringLiteral("6"), 6, QStringLiteral("http://pr.example/"), at(3));
+    const double numbers[] = {1e300, 9007199254740993.0, -5, 0.25, -0.0, -9.2e18};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        FigureValue &cell = audit.rows[i].cells[FigureId::RowGoogleCount];
+        cell.number = numbers[i];
+        cell.arrived = at(1).addMSecs(qint64(i) * -7919);
+    }
+    audit.rows[1].cells[FigureId::RowLinkBack].address =
+        QStringLiteral("a") + QChar(1) + QStringLiteral("b");
+    audit.rows[2].cells[FigureId::RowLinkBack].failure = {
+        FailureKind::NetworkError, 0, QStringLiteral("Recv failure: 连接被重置")};
+    RunRecord keyword =
+        keywordRun(QStringLiteral("shop.example.com"), QStringLiteral("跑鞋"), at(4));
+    keyword.end = RunEnd::Running;
+    keyword.ended = QDateTime();
+    keyword.figures[FigureId::BaiduPosition].arrived = QDateTime();
+    return {site, audit, keyword};
+}
+
 // Every run of the site in the store is whole: as many rows and figures as the
 // sample it was made from.
 void expectWholeRuns(const std::vector<StoredRun> &runs, int rows) {
@@ -262,26 +370,10 @@ private slots:
     void aRunComesBackAsItWasRecorded() {
         QTemporaryDir dir;
         const QString file = historyFile(dir.path());
-        RunRecord site = siteRun(QStringLiteral("shop.example.com"), at(0));
-        // A failed count that carries a 0 all the same keeps no value.
-        site.figures[figureOf(CQ_YAHOO_SITE)].number = 0;
-        // A cause alone, with no text ever come.
-        FigureValue causeAlone;
-        causeAlone.failure = {FailureKind::LocalShortage};
-        causeAlone.arrived = at(1);
-        site.figures[figureOf(CQ_CHINARANK)] = causeAlone;
-        RunRecord audit = auditRun(QStringLiteral("shop.example.com"), at(2), 12);
-        audit.rows.resize(14); // rows that never got a cell
-        audit.rows[13].linksBack = true;
-        // A figure outside its run's own scope, whose key another scope also has.
-        audit.figures[FigureId::PageRank] =
-            samples::fetched(QStringLiteral("6"), 6, QStringLiteral("http://pr.example/"), at(3));
-        // Still running when recorded: no end yet, and a figure whose arrival is unknown.
-        RunRecord keyword =
-            keywordRun(QStringLiteral("shop.example.com"), QStringLiteral("跑鞋"), at(4));
-        keyword.end = RunEnd::Running;
-        keyword.ended = QDateTime();
-        keyword.figures[FigureId::BaiduPosition].arrived = QDateTime();
+        const std::vector<RunRecord> awkward = awkwardRuns();
+        const RunRecord &site = awkward[0];
+        const RunRecord &audit = awkward[1];
+        const RunRecord &keyword = awkward[2];
 
         std::vector<qint64> ids;
         {
@@ -534,6 +626,211 @@ private slots:
         QVERIFY2(store.record(siteRun(site, at(0))), qPrintable(store.error()));
     }
 
+    // A file of the first release, with runs of every kind in it, is converted in
+    // place: every run comes back as it was recorded, and the file vacuums itself.
+    void aVersion1FileIsMigratedWithNothingLost() {
+        QTemporaryDir dir;
+        const QString file = historyFile(dir.path());
+        std::vector<RunRecord> runs = awkwardRuns();
+        runs.push_back(auditRun(QStringLiteral("other.example"), at(9), 30));
+        runs.push_back(siteRun(QStringLiteral("other.example"), at(10)));
+        {
+            RawDb raw(file);
+            for (const char *statement : kFrozenVersion1)
+                QVERIFY(raw.exec(QString::fromLatin1(statement)));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(raw.exec(QStringLiteral("BEGIN")));
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                QVERIFY(writeFrozenVersion1(raw, qint64(i) * 3 + 5, runs[i]));
+            QVERIFY(raw.exec(QStringLiteral("COMMIT")));
+            QCOMPARE(raw.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 0);
+        }
+        {
+            HistoryStore store(file);
+            QVERIFY2(store.isOpen(), qPrintable(store.error()));
+            QCOMPARE(store.error(), QString());
+            for (const QString &site :
+                 {QStringLiteral("shop.example.com"), QStringLiteral("other.example")}) {
+                std::vector<StoredRun> stored = store.runsOf(site);
+                std::vector<std::size_t> wanted;
+                for (std::size_t i = 0; i < runs.size(); ++i)
+                    if (siteKey(runs[i].site) == site)
+                        wanted.insert(wanted.begin(), i); // newest first
+                QCOMPARE(stored.size(), wanted.size());
+                for (std::size_t i = 0; i < wanted.size(); ++i) {
+                    QCOMPARE(stored[i].id, qint64(wanted[i]) * 3 + 5);
+                    compareRuns(stored[i].record, runs[wanted[i]]);
+                }
+            }
+        }
+        RawDb raw(file);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(),
+                 HistoryStore::schemaVersion());
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2); // incremental
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+        // The runs' own figures still read as they did, keys and causes in words.
+        std::size_t ownFigures = 0;
+        for (const RunRecord &run : runs)
+            ownFigures += run.figures.size();
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM figures")).toULongLong(),
+                 qulonglong(ownFigures));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT address FROM figures WHERE run_id = 5 AND "
+                                           "key = 'CQ_BAIDU_SITE'"))
+                     .toString(),
+                 runs[0].figures.at(figureOf(CQ_BAIDU_SITE)).address);
+    }
+
+    // A read brings what it is asked for: the runs of a kind or since a day, one
+    // figure of the runs of its kind, the rows of the newest audits only.
+    void aSelectionReadsOnlyWhatItAsks() {
+        QTemporaryDir dir;
+        HistoryStore store(historyFile(dir.path()));
+        const QString site = QStringLiteral("chosen.example");
+        std::vector<RunRecord> runs;
+        for (int day = 0; day < 6; ++day)
+            runs.push_back(siteRun(site, kBase.addDays(day)));
+        runs.push_back(keywordRun(site, QStringLiteral("茶"), kBase.addDays(2).addSecs(60)));
+        for (int week = 0; week < 3; ++week)
+            runs.push_back(auditRun(site, kBase.addDays(week * 2).addSecs(120), 5 + week));
+        for (const RunRecord &run : runs)
+            QVERIFY2(store.record(run), qPrintable(store.error()));
+
+        const FigureId baidu = figureOf(CQ_BAIDU_SITE);
+        RunSelection oneFigure;
+        oneFigure.figure = baidu;
+        oneFigure.auditsWithRows = 0;
+        const std::vector<StoredRun> all = store.runsOf(site, oneFigure);
+        QCOMPARE(all.size(), runs.size());
+        for (const StoredRun &run : all) {
+            const bool siteRun = run.record.kind == RunKind::Site;
+            QCOMPARE(run.record.figures.size(), std::size_t(siteRun ? 1 : 0));
+            QVERIFY(run.record.rows.empty());
+            if (siteRun)
+                compareFigures(
+                    run.record.figures,
+                    {{baidu,
+                      asStored(samples::siteRun(site, run.record.started)).figures.at(baidu)}},
+                    QStringLiteral("one figure"));
+        }
+
+        RunSelection newestAudit;
+        newestAudit.kind = RunKind::Audit;
+        newestAudit.figures = false;
+        newestAudit.auditsWithRows = 1;
+        const std::vector<StoredRun> audits = store.runsOf(site, newestAudit);
+        QCOMPARE(audits.size(), std::size_t(3));
+        QCOMPARE(audits[0].record.rows.size(), std::size_t(7));
+        compareFigures(audits[0].record.rows[3].cells,
+                       asStored(auditRun(site, audits[0].record.started, 7)).rows[3].cells,
+                       QStringLiteral("newest audit"));
+        QVERIFY(audits[1].record.rows.empty() && audits[2].record.rows.empty());
+        QVERIFY(audits[0].record.figures.empty());
+
+        RunSelection since;
+        since.since = kBase.addDays(4);
+        const std::vector<StoredRun> recent = store.runsOf(site, since);
+        QCOMPARE(recent.size(), std::size_t(3)); // days 4 and 5, and the audit of day 4
+        for (const StoredRun &run : recent)
+            QVERIFY(run.record.started >= kBase.addDays(4));
+        compareRuns(recent.back().record, siteRun(site, kBase.addDays(4)));
+    }
+
+    // Pruning keeps every run of the last 400 days; before them one run a week of
+    // each site, kind and keyword (a whole one where there is one) with its rows,
+    // and every site's newest run; the file gives the space back.
+    void pruningKeepsTheNewestRunAndOneAWeek() {
+        QTemporaryDir dir;
+        const QString file = historyFile(dir.path());
+        const QDateTime now(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+        const QString daily = QStringLiteral("daily.example");
+        std::vector<RunRecord> runs;
+        for (int day = 600; day >= 0; --day) {
+            const QDateTime started = now.addDays(-day).addSecs(-3600 * 5);
+            runs.push_back(siteRun(daily, started));
+            if (day % 7 == 3)
+                runs.push_back(auditRun(daily, started.addSecs(60), 3));
+            if (day % 7 == 1)
+                for (const QString &keyword : {QStringLiteral("a"), QStringLiteral("b")})
+                    runs.push_back(keywordRun(daily, keyword, started.addSecs(90)));
+            if (day % 14 == 5) { // a stopped run after the whole one
+                RunRecord stopped = siteRun(daily, started.addSecs(600));
+                stopped.end = RunEnd::Stopped;
+                runs.push_back(stopped);
+            }
+        }
+        runs.push_back(siteRun(QStringLiteral("gone.example"), now.addDays(-500)));
+        runs.push_back(siteRun(QStringLiteral("gone.example"), now.addDays(-500).addSecs(60)));
+        runs.push_back(siteRun(QStringLiteral("lone.example"), now.addDays(-900)));
+        {
+            HistoryStore store(file);
+            for (const RunRecord &run : runs)
+                QVERIFY2(store.record(run), qPrintable(store.error()));
+        }
+        RawDb raw(file);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA auto_vacuum")).toInt(), 2); // from the start
+        const qint64 sizeBefore = QFileInfo(file).size();
+
+        HistoryStore store(file);
+        const std::optional<PruneResult> pruned = store.prune(now);
+        QVERIFY2(pruned, qPrintable(store.error()));
+
+        const auto mondayOf = [](const QDateTime &at) {
+            const QDate day = at.toUTC().date();
+            return day.addDays(1 - day.dayOfWeek());
+        };
+        using Series = std::tuple<QString, int, QString, QDate>;
+        std::map<Series, int> weeksBefore;
+        std::map<Series, int> weeksAfter;
+        std::size_t kept = 0;
+        int recentBefore = 0;
+        int recentAfter = 0;
+        const QDateTime cut = now.addDays(-400);
+        for (const RunRecord &run : runs) {
+            if (run.started >= cut)
+                ++recentBefore;
+            else
+                ++weeksBefore[{siteKey(run.site), int(run.kind), run.keyword,
+                               mondayOf(run.started)}];
+        }
+        for (const QString &site :
+             {daily, QStringLiteral("gone.example"), QStringLiteral("lone.example")}) {
+            const std::vector<StoredRun> left = store.runsOf(site);
+            kept += left.size();
+            QVERIFY2(!left.empty(), qPrintable(site));
+            for (const StoredRun &stored : left) {
+                const RunRecord &run = stored.record;
+                if (run.kind == RunKind::Audit)
+                    compareRuns(run, auditRun(daily, run.started, 3)); // rows and all
+                if (run.started >= cut) {
+                    ++recentAfter;
+                    continue;
+                }
+                ++weeksAfter[{siteKey(run.site), int(run.kind), run.keyword,
+                              mondayOf(run.started)}];
+                QVERIFY2(run.end == RunEnd::Ended, qPrintable(run.started.toString(Qt::ISODate)));
+            }
+        }
+        QCOMPARE(recentAfter, recentBefore);
+        QCOMPARE(weeksAfter.size(), weeksBefore.size());
+        for (const auto &[series, count] : weeksAfter)
+            QCOMPARE(count, 1);
+        QCOMPARE(qsizetype(pruned->runs), qsizetype(runs.size() - kept));
+        QVERIFY(pruned->runs > 150);
+        // The newest of a site long gone stays.
+        QCOMPARE(store.runsOf(QStringLiteral("gone.example")).front().record.started,
+                 now.addDays(-500).addSecs(60));
+        QVERIFY(pruned->bytesFreed > 0);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
+        QVERIFY(QFileInfo(file).size() < sizeBefore);
+        QCOMPARE(QFileInfo(file).size(), sizeBefore - pruned->bytesFreed);
+
+        // Nothing more to remove the second time.
+        const std::optional<PruneResult> again = store.prune(now);
+        QVERIFY(again);
+        QCOMPARE(again->runs, 0);
+    }
+
     void unusableFiles_data() {
         QTest::addColumn<Unusable>("file");
         QTest::addColumn<bool>("opens");
@@ -687,7 +984,8 @@ private slots:
             qMax(QFileInfo(file).size(), QFileInfo(file + "-wal").size()) + 256 * 1024;
         {
             const testsupport::FileSizeLimit full{static_cast<rlim_t>(room)};
-            QVERIFY(!store.record(auditRun(site, at(5), 2000)));
+            // An audit too big for the room: its rows take about 100 bytes each.
+            QVERIFY(!store.record(auditRun(site, at(5), 6000)));
         }
         QVERIFY2(store.error().contains(QStringLiteral("没有记入历史")), qPrintable(store.error()));
         // With room again, the next run goes in.

@@ -51,9 +51,11 @@ bool recordAndSay(HistoryStore &store, const RunRecord &run) {
                            "VALUES ('site', ?, ?, '', '', '2030-01-01T00:00:00.000Z', "
                            "NULL, 'running', 40, 0)")) &&
         (query.addBindValue(site), query.addBindValue(siteKey(site)), query.exec()) &&
-        query.exec(QStringLiteral("INSERT INTO figures (run_id, row, key, text, has_text, status, "
-                                  "no_weight, picture) VALUES (last_insert_rowid(), -1, "
-                                  "'CQ_BAIDU_SITE', '77', 1, 0, 0, 0)"));
+        query.exec(QStringLiteral("INSERT OR IGNORE INTO figure_keys (key) VALUES "
+                                  "('CQ_BAIDU_SITE')")) &&
+        query.exec(QStringLiteral("INSERT INTO run_figures (run_id, key_id, text, flags) SELECT "
+                                  "max(id), (SELECT id FROM figure_keys WHERE key = "
+                                  "'CQ_BAIDU_SITE'), '77', 1 FROM runs"));
     std::printf("%s\n", begun ? "open" : query.lastError().text().toUtf8().constData());
     std::fflush(stdout);
     while (std::fgetc(stdin) != EOF) {

@@ -31,6 +31,9 @@ grep -qx 'ExecStart=tolvera-cli batch %h/.config/tolvera/sites.txt' \
 grep -qx 'OnCalendar=daily' "$units/tolvera-cli.timer" || fail "the timer is not daily"
 grep -qx 'TimeoutStartSec=3h' "$units/tolvera-cli.service" ||
     fail "a wedged run of the service would block every later day"
+grep -qx 'ExecStart=tolvera-cli history --prune' "$units/tolvera-cli-prune.service" ||
+    fail "the pruning service does not prune the history"
+grep -qx 'OnCalendar=weekly' "$units/tolvera-cli-prune.timer" || fail "the pruning is not weekly"
 for size in 16 32 48 64 128; do
     [[ -f $share/icons/hicolor/${size}x${size}/apps/org.tolvera.Tolvera.png ]] ||
         fail "no ${size}px icon"
@@ -124,6 +127,8 @@ deb=${debs[0]}
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort)
 expected=$(printf '%s\n' ./usr/bin/tolvera ./usr/bin/tolvera-cli \
     ./usr/lib/systemd/user/tolvera-cli.service ./usr/lib/systemd/user/tolvera-cli.timer \
+    ./usr/lib/systemd/user/tolvera-cli-prune.service \
+    ./usr/lib/systemd/user/tolvera-cli-prune.timer \
     ./usr/share/applications/org.tolvera.Tolvera.desktop \
     ./usr/share/metainfo/org.tolvera.Tolvera.metainfo.xml \
     ./usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/org.tolvera.Tolvera.png \

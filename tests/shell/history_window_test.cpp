@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -134,6 +136,7 @@ private slots:
         HistoryWindow *history = form->historyWindow();
         QVERIFY(history);
         QVERIFY(history->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 10'000);
         const std::vector<SeriesPoint> &series = history->series();
         QCOMPARE(int(series.size()), 3);
         QVERIFY(series[0].value && series[2].value);
@@ -143,7 +146,9 @@ private slots:
         QCOMPARE(runs->rowCount(), 3);
         QCOMPARE(history->exportRows().size(), 4);
         history->showFigure(FigureId::BaiduPosition);
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 10'000);
         QVERIFY(history->series().empty()); // no keyword run of the site
+        QCOMPARE(runs->rowCount(), 0);      // only the runs that hold the figure
     }
 
     // A store this program cannot use: the window says so once, without blocking,
@@ -194,10 +199,49 @@ private slots:
         QVERIFY(!run.figure(figureOf(CQ_BAIDU_SITE))); // still waiting when the window went
     }
 
+    // The window never reads on its own thread: while the history's writer waits for
+    // another program's write lock, the history window shows at once, says it is
+    // reading, and fills once the writer has written what came before the question.
+    void theHistoryWindowShowsAtOnceWhileTheWriterWaits() {
+        const std::string site = web->siteAddress("waiting.localhost");
+        runSite(site);
+        QVERIFY(form->runHistory().flush());
+        HistoryWindow *history = nullptr;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(form->runHistory().file());
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+            RunRecord later = startRecord(RunKind::Site, QString::fromStdString(site), {},
+                                          QDateTime::currentDateTimeUtc());
+            FigureValue &count = later.figures[figureOf(CQ_BAIDU_SITE)];
+            count.text = "5";
+            count.hasText = true;
+            count.number = 5;
+            endRecord(later, RunEnd::Ended, later.started.addSecs(3));
+            form->runHistory().record(std::make_shared<const RunRecord>(later));
+
+            test::typeInto(form->overview().Edit1, QString::fromStdString(site));
+            QTest::keyClick(form.get(), Qt::Key_H, Qt::ControlModifier);
+            history = form->historyWindow();
+            QVERIFY(history && history->isVisible());
+            QVERIFY(history->isLoading()); // asked of the writer, which waits
+            QVERIFY(history->findChild<QLabel *>("historyHeading")->text().contains("正在读取"));
+            QVERIFY(hold.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 15'000);
+        QCOMPARE(int(history->series().size()), 2); // the waiting run is in it
+        QCOMPARE(history->series().back().value, std::optional<double>(5));
+    }
+
     void aSiteWithoutHistorySaysSo() {
         test::typeInto(form->overview().Edit1, "never.example");
         form->showHistory();
         QVERIFY(form->historyWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(!form->historyWindow()->isLoading(), 10'000);
         QVERIFY(form->historyWindow()
                     ->findChild<QLabel *>("historyHeading")
                     ->text()

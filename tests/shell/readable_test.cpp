@@ -320,6 +320,7 @@ private slots:
         HistoryWindow *history = form->historyWindow();
         QVERIFY(history && history->isVisible());
         history->showFigure(figureOf(CQ_BAIDU_SITE));
+        QTRY_VERIFY_WITH_TIMEOUT(!history->isLoading(), 10'000);
         QVERIFY(QTest::qWaitForWindowExposed(history));
 
         // The table: the three site runs; all four with the check box.
