@@ -1,9 +1,9 @@
 #include "history/history_store.h"
 
 #include "fetch/failure.h"
-#include "history/store_lock.h"
 #include "history/cell_packing.h"
 #include "history/figure_series.h"
+#include "history/store_lock.h"
 #include "records/figure_id.h"
 
 #include <QDir>
