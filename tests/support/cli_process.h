@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli_environment.h"
 #include "simweb_process.h"
 
 #include <QByteArray>
@@ -47,12 +48,7 @@ class CliProcess {
 public:
     CliProcess(const QStringList &arguments, const QString &home, const QByteArray &input = {},
                StandardError standardError = StandardError::Pipe) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *folder : {"home", "data", "config"})
-            QDir().mkpath(home + "/" + folder);
-        environment.insert("HOME", home + "/home");
-        environment.insert("XDG_DATA_HOME", home + "/data");
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
+        const QProcessEnvironment environment = cliEnvironment(home);
         process_.setProcessEnvironment(environment);
         if (standardError == StandardError::Terminal)
             openTerminal();

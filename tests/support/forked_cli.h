@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli_environment.h"
 #include "cli_process.h"
 
 #include <QByteArray>
@@ -55,12 +56,7 @@ public:
         for (const QString &argument : arguments)
             argv.push_back(argument.toStdString());
         std::vector<std::string> env;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *folder : {"home", "data", "config"})
-            QDir().mkpath(home + "/" + folder);
-        environment.insert("HOME", home + "/home");
-        environment.insert("XDG_DATA_HOME", home + "/data");
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
+        const QProcessEnvironment environment = cliEnvironment(home);
         for (const QString &entry : environment.toStringList())
             env.push_back(entry.toStdString());
         std::vector<char *> argPointers = pointers(argv);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli_environment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QProcessEnvironment>
@@ -51,12 +53,7 @@ public:
         std::vector<QByteArray> argumentBytes{program.toLocal8Bit()};
         for (const QString &argument : arguments)
             argumentBytes.push_back(argument.toLocal8Bit());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *folder : {"home", "data", "config"})
-            QDir().mkpath(home + "/" + folder);
-        environment.insert("HOME", home + "/home");
-        environment.insert("XDG_DATA_HOME", home + "/data");
-        environment.insert("XDG_CONFIG_HOME", home + "/config");
+        const QProcessEnvironment environment = cliEnvironment(home);
         std::vector<QByteArray> environmentBytes;
         for (const QString &entry : environment.toStringList())
             environmentBytes.push_back(entry.toLocal8Bit());
