@@ -7,6 +7,7 @@
 #include "file_bytes.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
+#include "raw_db.h"
 #include "sample_runs.h"
 
 #include <QCoreApplication>
@@ -34,40 +35,7 @@ QDateTime at(int minutes) {
 }
 
 // Another program's connection to the same file, without this program's lock file.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString &file)
-        : name_(QStringLiteral("other-%1").arg(++serial())) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(file);
-        db.open();
-    }
-    ~OtherProgram() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    OtherProgram(const OtherProgram &) = delete;
-    OtherProgram &operator=(const OtherProgram &) = delete;
-
-    bool exec(const QString &sql) {
-        QSqlQuery query(QSqlDatabase::database(name_, false));
-        if (query.exec(sql))
-            return true;
-        qWarning() << sql << query.lastError().text();
-        return false;
-    }
-    QVariant scalar(const QString &sql) {
-        QSqlQuery query(QSqlDatabase::database(name_, false));
-        return query.exec(sql) && query.next() ? query.value(0) : QVariant();
-    }
-
-private:
-    static int &serial() {
-        static int value = 0;
-        return value;
-    }
-    QString name_;
-};
+using OtherProgram = tolvera::test::RawDb;
 
 // Everything in a folder, lock and journal files included.
 QStringList namesIn(const QString &folder) {
