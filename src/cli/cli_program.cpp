@@ -6,6 +6,7 @@
 #include "cli/interrupt_watch.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/service_probe.h"
 #include "cli/site_queue.h"
 #include "cli/terminal_text.h"
 #include "cli/write_places.h"
@@ -39,6 +40,10 @@ constexpr std::chrono::seconds kHistoryFlushLimit{15};
 constexpr std::chrono::milliseconds kSignalHeardWithin{100};
 // How often the progress bar is drawn.
 constexpr int kProgressEveryMs = 100;
+
+// Said on standard error when nothing could be asked, so that a journal shows an
+// outage as one line rather than as a table of failures.
+const QString kNothingAnswered = QStringLiteral("没有一个服务作答：没有网络，或每个服务都无法访问");
 
 void say(FILE *stream, const QString &text) {
     const QByteArray bytes = text.toUtf8();
@@ -128,6 +133,15 @@ int showHistory(const Request &request) {
     }
     return writeOutput(formatted(request, sites, only, false), request.output) ? kAllReal
                                                                                : kNotWritten;
+}
+
+// The site an audit reads first, its home page: when it alone answers, there is
+// something to ask.
+QStringList directlyAsked(const Request &request) {
+    if (request.command != Command::Audit)
+        return {};
+    const QString &site = request.sites.front();
+    return {site.contains(QLatin1String("://")) ? site : QStringLiteral("http://") + site};
 }
 
 // Where the output and a store named on the command line would go, checked before
@@ -247,6 +261,10 @@ int Session::run(std::vector<JobPlan> plans) {
     Runs all;
     for (const SiteRuns &site : sites)
         all.insert(all.end(), site.runs.begin(), site.runs.end());
+    if (!all.empty() && !anyFigureAnswered(all)) {
+        complain(kNothingAnswered);
+        return kNothingAsked;
+    }
     return anyFigureFailed(all) ? kSomeFailed : kAllReal;
 }
 
@@ -347,6 +365,10 @@ int runCli(const QStringList &arguments) {
         return showHistory(request);
     for (const auto &[which, address] : request.endpoints)
         setEndpoint(which, address);
+    if (!plans.empty() && !anyAnswers(probeAddresses(directlyAsked(request)), kProbeLimit)) {
+        complain(kNothingAnswered + QStringLiteral("，什么也没有查询"));
+        return kNothingAsked;
+    }
     return Session(request).run(std::move(plans));
 }
 

@@ -159,6 +159,41 @@ TEST_F(CliProgram, AnUnwritablePlaceStopsBeforeAnyQuery) {
     EXPECT_FALSE(QFileInfo::exists(home.filePath("data/tolvera"))) << "nor the default store";
 }
 
+// Offline, or every service gone: one line on standard error and exit 4 at once,
+// not a table of failures that a timer would take for a bad day.
+TEST_F(CliProgram, NothingToAskIsExitFourAtOnce) {
+    QStringList refused;
+    for (int i = 0; i < kEndpointCount; ++i)
+        refused << "--endpoint"
+                << endpointName(static_cast<Endpoint>(i)) + QStringLiteral("=http://127.0.0.1:9");
+    const QString s = QString::fromStdString(site);
+    const QByteArray list = QByteArray::fromStdString(site) + "\t茶叶\n";
+    for (const QStringList &command :
+         {QStringList{"overview", s}, QStringList{"keyword", s, "茶叶"},
+          QStringList{"audit", "127.0.0.1:9"}, QStringList{"batch", "-"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const CliRun offline =
+            runCli(QStringList(command) << "--store" << storeFile() << refused, home.path(), list);
+        EXPECT_EQ(offline.code, 4);
+        EXPECT_TRUE(offline.out.isEmpty()) << offline.out.toStdString();
+        EXPECT_EQ(offline.err.count('\n'), 1) << offline.err.toStdString();
+        EXPECT_TRUE(offline.err.contains("没有一个服务作答")) << offline.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(storeFile())) << "nothing ran, nothing recorded";
+    }
+
+    // Every service takes the connection but none gives a figure: the runs end, the
+    // output says why each failed, and still nothing could be asked.
+    for (int i = 0; i < kEndpointCount; ++i)
+        web.server(static_cast<Endpoint>(i)).setFault([](fakeweb::Reply &reply) {
+            reply.status = 503;
+            reply.body = "<html>Service Unavailable</html>";
+        });
+    const CliRun unanswered = run({"overview", "127.0.0.1:9", "--no-history"});
+    EXPECT_EQ(unanswered.code, 4) << unanswered.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(unanswered.out).contains("503")) << unanswered.out.toStdString();
+    EXPECT_TRUE(unanswered.err.contains("没有一个服务作答")) << unanswered.err.toStdString();
+}
+
 TEST_F(CliProgram, TheJsonReadsBackWithEveryFigureAndRow) {
     const std::vector<std::string> friends = fakeweb::installLinkAudit(
         web, "audited.localhost", {fakeweb::numberedFriend(1), fakeweb::numberedFriend(2)});
@@ -269,7 +304,7 @@ TEST_F(CliProgram, AUtf16PageWithHalfAPairGivesJsonThatStrictReadersTake) {
 TEST_F(CliProgram, AnAuditWhoseHomePageFailsSaysWhy) {
     // Nothing listens on the loopback's discard port: the home page is refused.
     const CliRun audit = run({"audit", "127.0.0.1:9", "--no-history"});
-    EXPECT_EQ(audit.code, 1);
+    EXPECT_EQ(audit.code, 4) << "no figure of the audit came from an answer";
     const QString table = QString::fromUtf8(audit.out);
     const qsizetype links = table.indexOf("共计链接");
     ASSERT_GE(links, 0) << table.toStdString();
