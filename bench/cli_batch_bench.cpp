@@ -5,9 +5,11 @@
 // One warm-up, then five batches: the median and the worst.
 //
 // Then the cost of a delivery against the batch's length: every service and site
-// refused at once by a loopback port that never listens, 16 sites at a time, Ctrl+C
+// refused at once by a loopback port that never listens (the thumbnails closed at
+// once instead, so that the program's probe finds a service there), 16 sites at a time, Ctrl+C
 // after 4 s; the sites ended by then for a list of 2,000 and for one of 100,000 (the
 // longest allowed). A delivery that costs the same in any batch puts the ratio near 1.
+#include "closing_port.h"
 #include "refusing_port.h"
 #include "simweb_process.h"
 
@@ -100,12 +102,15 @@ int medianEnded(const QString &list, const QStringList &endpoints) {
 void scaleOfTheQueue(const QTemporaryDir &dir) {
     const testsupport::RefusingPort refusing;
     const QString refused = QStringLiteral("http://127.0.0.1:%1").arg(refusing.port());
+    const testsupport::ClosingPort closing;
+    const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(closing.port());
     QStringList endpoints;
     for (int i = 0; i < tolvera::kEndpointCount; ++i) {
         const auto which = static_cast<tolvera::Endpoint>(i);
         if (tolvera::endpoint(which).startsWith(QLatin1String("http")))
             endpoints << QStringLiteral("--endpoint")
-                      << tolvera::endpointName(which) + QLatin1Char('=') + refused;
+                      << tolvera::endpointName(which) + QLatin1Char('=') +
+                             (which == tolvera::EP_THUMBNAIL ? closed : refused);
     }
     const QString shortList = siteList(dir.filePath("short.txt"), kShortList, refusing.port());
     const QString longList = siteList(dir.filePath("long.txt"), kLongList, refusing.port());

@@ -150,7 +150,10 @@ FakeWeb::FakeWeb(const Options &options)
     d.server.set_keep_alive_max_count(1);
     d.server.Get(".*",
                  [&d](const httplib::Request &req, httplib::Response &res) { d.answer(req, res); });
-    d.innerPort = d.server.bind_to_any_port("127.0.0.1");
+    if (options.port > 0)
+        d.innerPort = d.server.bind_to_port("127.0.0.1", options.port) ? options.port : -1;
+    else
+        d.innerPort = d.server.bind_to_any_port("127.0.0.1");
     if (d.innerPort <= 0)
         throw std::runtime_error("fakeweb: cannot bind");
     ::listen(listenSocket, 1024);

@@ -66,6 +66,9 @@ public:
         // benchmarks, where the relay would double the descriptors and threads.
         bool recordRequests = true;
         int threads = 64; // requests answered at once; the rest wait their turn
+        // 0: any free port. Else this port, for a web whose addresses must stay the
+        // same from one start to the next; the recording relay takes any free port.
+        int port = 0;
     };
 
     FakeWeb()

@@ -205,14 +205,23 @@ int simulatedSogouRating(const std::string &domain) {
     return 1 + static_cast<int>(fnv1a("sogou:" + domain) % 99);
 }
 
-SimulatedWeb::SimulatedWeb(const FakeWeb::Options &options)
-    : sites_(std::make_unique<FakeWeb>(options))
+namespace {
+
+FakeWeb::Options onPort(FakeWeb::Options options, int port) {
+    options.port = port;
+    return options;
+}
+
+} // namespace
+
+SimulatedWeb::SimulatedWeb(const FakeWeb::Options &options, int sitesPort)
+    : sites_(std::make_unique<FakeWeb>(onPort(options, sitesPort)))
     , rankings_(std::make_shared<Rankings>())
     , homePages_(std::make_shared<HomePages>())
     , robotsFiles_(std::make_shared<HomePages>())
     , unknownPageRanks_(std::make_shared<UnknownPageRanks>()) {
     for (int i = 0; i < tolvera::kEndpointCount; ++i) {
-        servers_[i] = std::make_unique<FakeWeb>(options);
+        servers_[i] = std::make_unique<FakeWeb>(onPort(options, 0));
         tolvera::setEndpoint(static_cast<Endpoint>(i), QString::fromStdString(servers_[i]->base()));
     }
     installBaidu(server(tolvera::EP_BAIDU), rankings_);

@@ -24,7 +24,8 @@ int simulatedSogouRating(const std::string &domain);
 // service does, with every endpoint pointed at its server for the web's lifetime.
 class SimulatedWeb {
 public:
-    explicit SimulatedWeb(const FakeWeb::Options &options = {});
+    // `sitesPort`: the sample sites' port (0: any free one); the services take any.
+    explicit SimulatedWeb(const FakeWeb::Options &options = {}, int sitesPort = 0);
     ~SimulatedWeb(); // points the endpoints at a dead loopback port, never the real hosts
     SimulatedWeb(const SimulatedWeb &) = delete;
     SimulatedWeb &operator=(const SimulatedWeb &) = delete;

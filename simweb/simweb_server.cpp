@@ -29,6 +29,11 @@
 //   --threads T            requests each endpoint server answers at once (N + 200):
 //                          every one of the ten endpoint servers has that many
 //                          threads, whether it is announced or not
+//   --sites-port PORT      the sample sites' port instead of a free one, so that
+//                          their addresses stay the same from one start to the next
+//   --failing NAME         that endpoint (EP_YAHOO_SITEMAP ...) answers every
+//                          request with 503 Service Unavailable
+//   --help                 says all this, with the endpoints' indexes and names
 #include "link_pages.h"
 #include "simulated_web.h"
 
@@ -37,7 +42,9 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,38 @@ std::vector<std::string> slicedFriendAddresses(const std::string &slices) {
     return addresses;
 }
 
+constexpr char kUsage[] =
+    "usage: tolvera_simweb [--latency MS] [--endpoint-latency MS] [--friends N]\n"
+    "                      [--threads T] [--sites-port PORT] [--failing NAME]\n"
+    "       tolvera_simweb --friends-from A --friends-to B [--endpoints LIST] ...\n"
+    "\n"
+    "The simulated web: every outside service of Tolvera on 127.0.0.1, and sample\n"
+    "sites (any name under .localhost on the sites' port). Prints \"endpoint INDEX\n"
+    "BASE\" for each service it serves, \"site ADDRESS\" for the audited sample site,\n"
+    "then \"ready\", and serves until its standard input closes. Commands on standard\n"
+    "input: serve-audited, link-back, rank (see the source's opening comment).\n"
+    "\n"
+    "  --latency MS           every site's answers wait this long (100)\n"
+    "  --endpoint-latency MS  the services' answers wait this long (as --latency)\n"
+    "  --friends N            friend links on the audited site's home page (500)\n"
+    "  --threads T            requests each service answers at once (N + 200)\n"
+    "  --sites-port PORT      the sample sites' port instead of a free one\n"
+    "  --failing NAME         that service answers every request with 503\n"
+    "  --friends-from A, --friends-to B, --endpoints LIST\n"
+    "                         serve a slice of the friends; LIST: indexes, all, none\n"
+    "\n"
+    "Services (INDEX NAME, as tolvera-cli's --endpoint NAME=BASE names them):\n";
+
+void printUsage() {
+    std::printf("%s", kUsage);
+    for (int i = 0; i < tolvera::kEndpointCount; ++i)
+        std::printf("  %d %s\n", i,
+                    qPrintable(tolvera::endpointName(static_cast<tolvera::Endpoint>(i))));
+}
+
+constexpr char kServiceClosed[] = "<html><head><title>503 Service Unavailable</title></head>"
+                                  "<body><h1>Service Unavailable</h1></body></html>";
+
 void answer(const std::string &line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -90,6 +129,10 @@ void answer(const std::string &line) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.contains(QLatin1String("--help"))) {
+        printUsage();
+        return 0;
+    }
     const auto text = [&args](const char *name, const QString &otherwise) {
         const qsizetype at = args.indexOf(QLatin1String(name));
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : otherwise;
@@ -104,15 +147,33 @@ int main(int argc, char **argv) {
     const int first = option("--friends-from", 0);
     const int last = option("--friends-to", first - 1);
     const bool sliced = first > 0;
+    const int sitesPort = option("--sites-port", 0);
     const std::vector<int> endpoints =
         endpointList(text("--endpoints", sliced ? QStringLiteral("none") : QStringLiteral("all")));
+    const QString failingName = text("--failing", {});
+    const std::optional<tolvera::Endpoint> failing = tolvera::endpointByName(failingName);
+    if (!failingName.isEmpty() && !failing) {
+        std::fprintf(stderr, "tolvera_simweb: no endpoint is named %s (see --help)\n",
+                     qPrintable(failingName));
+        return 2;
+    }
 
     // No recording relay: one descriptor a connection.
     std::unique_ptr<fakeweb::SimulatedWeb> web;
     if (!sliced || !endpoints.empty()) {
-        web = std::make_unique<fakeweb::SimulatedWeb>(fakeweb::FakeWeb::Options{false, threads});
+        try {
+            web = std::make_unique<fakeweb::SimulatedWeb>(
+                fakeweb::FakeWeb::Options{false, threads, 0}, sitesPort);
+        } catch (const std::runtime_error &) {
+            std::fprintf(stderr, "tolvera_simweb: cannot serve the sites on port %d\n", sitesPort);
+            return 1;
+        }
         web->setLatency(std::chrono::milliseconds(endpointLatency));
         web->sites().setLatency(std::chrono::milliseconds(latency));
+        if (failing)
+            web->server(*failing).setFault([](fakeweb::Reply &reply) {
+                reply = fakeweb::Reply{503, kServiceClosed};
+            });
     }
     std::unique_ptr<fakeweb::FriendSlice> slice;
     if (sliced) {

@@ -6,8 +6,10 @@
 #include "cli/interrupt_watch.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/service_probe.h"
 #include "cli/site_queue.h"
 #include "cli/terminal_text.h"
+#include "cli/write_places.h"
 #include "history/figure_series.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
@@ -16,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
@@ -37,6 +40,10 @@ constexpr std::chrono::seconds kHistoryFlushLimit{15};
 constexpr std::chrono::milliseconds kSignalHeardWithin{100};
 // How often the progress bar is drawn.
 constexpr int kProgressEveryMs = 100;
+
+// Said on standard error when nothing could be asked, so that a journal shows an
+// outage as one line rather than as a table of failures.
+const QString kNothingAnswered = QStringLiteral("没有一个服务作答：没有网络，或每个服务都无法访问");
 
 void say(FILE *stream, const QString &text) {
     const QByteArray bytes = text.toUtf8();
@@ -120,15 +127,15 @@ int showHistory(const Request &request) {
         const RunRecord &run = stored.record;
         sites.push_back({run.site, {std::make_shared<const RunRecord>(std::move(stored.record))}});
     }
-    if (sites.empty() && request.format == Format::Table) {
-        // Said where the table would have been: nothing else is to come.
-        return writeOutput(
-                   (terminalSafe(QStringLiteral("%1 还没有历史记录").arg(request.sites.front())) +
-                    QLatin1Char('\n'))
-                       .toUtf8(),
-                   request.output)
-                   ? kAllReal
-                   : kNotWritten;
+    if (sites.empty()) {
+        // No runs is an answer a script must be able to tell from runs: said as an
+        // error, with the CSV's header or the JSON's empty list still written for a
+        // reader that parses the output whatever it holds.
+        complain(QStringLiteral("%1 还没有历史记录").arg(request.sites.front()));
+        if (request.format == Format::Table)
+            return kSomeFailed;
+        return writeOutput(formatted(request, sites, only, false), request.output) ? kSomeFailed
+                                                                                   : kNotWritten;
     }
     return writeOutput(formatted(request, sites, only, false), request.output) ? kAllReal
                                                                                : kNotWritten;
@@ -160,6 +167,28 @@ int pruneHistory(const Request &request) {
                              .arg(pruned->runs)
                              .arg(bytesText(pruned->bytesFreed));
     return writeOutput(said.toUtf8(), request.output) ? kAllReal : kNotWritten;
+}
+
+// The site an audit reads first, its home page: when it alone answers, there is
+// something to ask.
+QStringList directlyAsked(const Request &request) {
+    if (request.command != Command::Audit)
+        return {};
+    const QString &site = request.sites.front();
+    return {site.contains(QLatin1String("://")) ? site : QStringLiteral("http://") + site};
+}
+
+// Where the output and a store named on the command line would go, checked before
+// the first query; the first problem, said, or nothing.
+std::optional<QString> writePlaceProblem(const Request &request) {
+    if (!request.output.isEmpty())
+        if (std::optional<QString> problem = outputPlaceProblem(request.output))
+            return problem;
+    // --no-history leaves the store alone: where it would be does not matter.
+    const bool storeUsed = request.command == Command::History || !request.noHistory;
+    if (storeUsed && !request.store.isEmpty())
+        return storePlaceProblem(request.store);
+    return std::nullopt;
 }
 
 std::vector<JobPlan> plansOf(const Request &request, QString *mistake) {
@@ -203,6 +232,7 @@ private:
     void signalled(int signal);
     bool historyWritten(InterruptWatch &interrupts);
     void dropUnwrittenRuns();
+    void complainOnce(const QString &message);
 
     const Request &request_;
     std::unique_ptr<HistoryRecorder> recorder_;
@@ -214,6 +244,7 @@ private:
     int firstSignal_ = 0; // the signal that stopped the runs: the exit code's
     bool giveUp_ = false; // a second signal: what the history has not begun is dropped
     bool dropped_ = false;
+    QSet<QString> told_; // the store's words: a closed store gives the same cause twice
 };
 
 int Session::run(std::vector<JobPlan> plans) {
@@ -221,9 +252,9 @@ int Session::run(std::vector<JobPlan> plans) {
         recorder_ = std::make_unique<HistoryRecorder>(storeFile(request_), kHistoryPatience);
         QObject::connect(recorder_.get(), &HistoryRecorder::recorded, [this] { ++recorded_; });
         QObject::connect(recorder_.get(), &HistoryRecorder::unavailable,
-                         [](const QString &why) { complain(why); });
+                         [this](const QString &why) { complainOnce(why); });
         QObject::connect(recorder_.get(), &HistoryRecorder::notRecorded,
-                         [](const QString &why) { complain(why); });
+                         [this](const QString &why) { complainOnce(why); });
     }
     if (ProgressLine::wanted(request_.quiet))
         progressLine_.emplace();
@@ -264,6 +295,10 @@ int Session::run(std::vector<JobPlan> plans) {
     Runs all;
     for (const SiteRuns &site : sites)
         all.insert(all.end(), site.runs.begin(), site.runs.end());
+    if (!all.empty() && !anyFigureAnswered(all)) {
+        complain(kNothingAnswered);
+        return kNothingAsked;
+    }
     return anyFigureFailed(all) ? kSomeFailed : kAllReal;
 }
 
@@ -318,6 +353,15 @@ void Session::dropUnwrittenRuns() {
             QStringLiteral("%1 次查询没有记入历史记录（%2）").arg(dropped).arg(recorder_->file()));
 }
 
+// The store says why it could not be opened, then why a run was not recorded: for
+// a store that never opened that is one cause, and the user hears it once.
+void Session::complainOnce(const QString &message) {
+    if (told_.contains(message))
+        return;
+    told_.insert(message);
+    complain(message);
+}
+
 void Session::drawProgress() {
     if (!progressLine_)
         return;
@@ -343,14 +387,22 @@ int runCli(const QStringList &arguments) {
         break;
     }
     const Request &request = parsed.request;
-    if (request.command == Command::History)
-        return request.prune ? pruneHistory(request) : showHistory(request);
     QString mistake;
     std::vector<JobPlan> plans = plansOf(request, &mistake);
     if (!mistake.isEmpty())
         return usageError(mistake, request.command);
+    if (const std::optional<QString> problem = writePlaceProblem(request)) {
+        complain(*problem);
+        return kNotWritten;
+    }
+    if (request.command == Command::History)
+        return request.prune ? pruneHistory(request) : showHistory(request);
     for (const auto &[which, address] : request.endpoints)
         setEndpoint(which, address);
+    if (!plans.empty() && !anyAnswers(probeAddresses(directlyAsked(request)), kProbeLimit)) {
+        complain(kNothingAnswered + QStringLiteral("，什么也没有查询"));
+        return kNothingAsked;
+    }
     return Session(request).run(std::move(plans));
 }
 

@@ -331,7 +331,9 @@ const char kProgramUsage[] =
     "  --version               显示版本\n"
     "\n"
     "退出码：0 全部成功；1 部分项目失败；2 用法错误；3 无法写入输出或历史记录；\n"
-    "        130 被 Ctrl+C 中断；143 被终止（SIGTERM）；129 终端已关闭（SIGHUP）\n";
+    "        4 什么也查询不到（没有网络，或每个服务都无法访问）；\n"
+    "        130 被 Ctrl+C 中断；143 被终止（SIGTERM）；129 终端已关闭（SIGHUP）\n"
+    "        同时有几种情况时，先取 130/143/129，其次依次为 3、4、1\n";
 
 const char kOverviewUsage[] =
     "用法：tolvera-cli overview 网址… [--jobs N] [选项]\n"

@@ -356,6 +356,20 @@ bool anyFigureFailed(const Runs &runs) {
     return false;
 }
 
+bool anyFigureAnswered(const Runs &runs) {
+    for (const auto &run : runs) {
+        for (const FigureView &view : figureViews(*run))
+            if (view.value && view.id != FigureId::Domain && // the address asked about
+                (view.state == FigureState::Real || view.state == FigureState::Doubtful))
+                return true;
+        for (const AuditRowRecord &row : run->rows)
+            for (const auto &[id, cell] : row.cells)
+                if (cell.hasText && weightOf(cell.failure) != FailureWeight::Certain)
+                    return true;
+    }
+    return false;
+}
+
 QByteArray tableOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only,
                        bool auditRows) {
     if (only)

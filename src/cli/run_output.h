@@ -41,6 +41,11 @@ std::vector<FigureView> figureViews(const RunRecord &run, std::optional<FigureId
 // Whether any figure of the runs, an audit row's cells included, failed for sure.
 bool anyFigureFailed(const Runs &runs);
 
+// Whether any figure of the runs came from an answer, real or doubtful (a page
+// that came without its figure was an answer too): none, and nothing could be
+// asked at all. Figures the runs work out themselves do not count.
+bool anyFigureAnswered(const Runs &runs);
+
 // The three outputs. The table lines up in a terminal: a block a run, or with
 // `only` a line a run. The CSV is the window's defused document: a line a site and
 // a column a figure, or an audit alone as the window exports it, a line a link.

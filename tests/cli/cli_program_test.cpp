@@ -8,10 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
@@ -31,8 +35,30 @@ protected:
     CliRun run(QStringList arguments, const QByteArray &input = {}) {
         return runCli(arguments << fakeweb::endpointArguments(), home.path(), input);
     }
+    // A store named on the command line gets no folder made for it.
+    void SetUp() override { ASSERT_TRUE(QDir(home.path()).mkpath("store")); }
     QString storeFile() const { return home.filePath("store/history.sqlite"); }
 };
+
+// A SQLite file that some other program made: no history store, and never made one.
+void makeForeignDatabase(const QString &file) {
+    const QString connection = QStringLiteral("foreign");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+// Every request the simulated web has seen, on any service or site.
+std::size_t requestsSeen(fakeweb::SimulatedWeb &web) {
+    std::size_t seen = web.sites().requests().size();
+    for (int i = 0; i < kEndpointCount; ++i)
+        seen += web.server(static_cast<Endpoint>(i)).requests().size();
+    return seen;
+}
 
 QJsonObject figureOf(const QJsonObject &run, const QString &key) {
     for (const QJsonValue &figure : run["figures"].toArray())
@@ -70,13 +96,13 @@ TEST_F(CliProgram, ExitCodesSayHowTheRunsWent) {
     EXPECT_EQ(unwritten.code, 3);
     EXPECT_TRUE(unwritten.err.contains("no/dir.txt")) << unwritten.err.toStdString();
 
-    // So does a history store that cannot be written: its folder is a file.
-    QFile blocker(home.filePath("blocker"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const CliRun unrecorded = run({"overview", s, "--store", home.filePath("blocker/h.sqlite")});
+    // So does a history store that cannot be written: another program's database.
+    const QString foreign = home.filePath("foreign.sqlite");
+    makeForeignDatabase(foreign);
+    const CliRun unrecorded = run({"overview", s, "--store", foreign});
     EXPECT_EQ(unrecorded.code, 3);
     EXPECT_FALSE(unrecorded.out.isEmpty()) << "the figures are printed all the same";
+    EXPECT_EQ(unrecorded.err.count("另一个程序的数据库"), 1) << unrecorded.err.toStdString();
 
     // Usage errors: one line naming the mistake, then the usage.
     for (const QStringList &wrong :
@@ -92,6 +118,80 @@ TEST_F(CliProgram, ExitCodesSayHowTheRunsWent) {
         runCli({"overview", s, "--endpoint", "EP_BAIDU=gopher://x"}, home.path());
     EXPECT_EQ(badEndpoint.code, 2);
     EXPECT_TRUE(badEndpoint.err.section('\n', 0, 0).contains("gopher://x"));
+}
+
+// A place the output or the store cannot go is found before the first query, not
+// after a batch's every run: exit 3 at once, one line, nothing asked, nothing made.
+TEST_F(CliProgram, AnUnwritablePlaceStopsBeforeAnyQuery) {
+    const QString s = QString::fromStdString(site);
+    QFile blocker(home.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray list = QByteArray::fromStdString(site) + "\n";
+    struct Case {
+        QStringList arguments;
+        QString named; // the path the message names
+    };
+    const std::vector<Case> cases = {
+        {{"overview", s, "-o", "/nonexistent/x.csv"}, "/nonexistent/x.csv"},
+        {{"batch", "-", "--no-history", "-o", "/nonexistent/x.csv"}, "/nonexistent/x.csv"},
+        {{"overview", s, "--no-history", "-o", home.path()}, home.path()},
+        {{"overview", s, "--store", "/nonexistent/dir/h.sqlite"}, "/nonexistent/dir/h.sqlite"},
+        {{"batch", "-", "--store", "/nonexistent/dir/h.sqlite"}, "/nonexistent/dir/h.sqlite"},
+        {{"overview", s, "--store", home.filePath("blocker/h.sqlite")},
+         home.filePath("blocker/h.sqlite")},
+        {{"history", s, "--store", "/nonexistent/dir/h.sqlite"}, "/nonexistent/dir/h.sqlite"},
+    };
+    for (const Case &wrong : cases) {
+        SCOPED_TRACE(wrong.arguments.join(' ').toStdString());
+        // history asks nothing, and so takes no --endpoint
+        const CliRun stopped = wrong.arguments.front() == "history"
+                                   ? runCli(wrong.arguments, home.path())
+                                   : run(wrong.arguments, list);
+        EXPECT_EQ(stopped.code, 3);
+        EXPECT_TRUE(stopped.out.isEmpty()) << stopped.out.toStdString();
+        EXPECT_EQ(stopped.err.count('\n'), 1) << stopped.err.toStdString();
+        EXPECT_TRUE(stopped.err.startsWith("tolvera-cli: "));
+        EXPECT_TRUE(stopped.err.contains(wrong.named)) << stopped.err.toStdString();
+        EXPECT_EQ(requestsSeen(web), 0u) << "the simulated web was asked";
+    }
+    EXPECT_FALSE(QFileInfo::exists("/nonexistent")) << "no folder is made for a store";
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("data/tolvera"))) << "nor the default store";
+}
+
+// Offline, or every service gone: one line on standard error and exit 4 at once,
+// not a table of failures that a timer would take for a bad day.
+TEST_F(CliProgram, NothingToAskIsExitFourAtOnce) {
+    QStringList refused;
+    for (int i = 0; i < kEndpointCount; ++i)
+        refused << "--endpoint"
+                << endpointName(static_cast<Endpoint>(i)) + QStringLiteral("=http://127.0.0.1:9");
+    const QString s = QString::fromStdString(site);
+    const QByteArray list = QByteArray::fromStdString(site) + "\t茶叶\n";
+    for (const QStringList &command :
+         {QStringList{"overview", s}, QStringList{"keyword", s, "茶叶"},
+          QStringList{"audit", "127.0.0.1:9"}, QStringList{"batch", "-"}}) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        const CliRun offline =
+            runCli(QStringList(command) << "--store" << storeFile() << refused, home.path(), list);
+        EXPECT_EQ(offline.code, 4);
+        EXPECT_TRUE(offline.out.isEmpty()) << offline.out.toStdString();
+        EXPECT_EQ(offline.err.count('\n'), 1) << offline.err.toStdString();
+        EXPECT_TRUE(offline.err.contains("没有一个服务作答")) << offline.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(storeFile())) << "nothing ran, nothing recorded";
+    }
+
+    // Every service takes the connection but none gives a figure: the runs end, the
+    // output says why each failed, and still nothing could be asked.
+    for (int i = 0; i < kEndpointCount; ++i)
+        web.server(static_cast<Endpoint>(i)).setFault([](fakeweb::Reply &reply) {
+            reply.status = 503;
+            reply.body = "<html>Service Unavailable</html>";
+        });
+    const CliRun unanswered = run({"overview", "127.0.0.1:9", "--no-history"});
+    EXPECT_EQ(unanswered.code, 4) << unanswered.out.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(unanswered.out).contains("503")) << unanswered.out.toStdString();
+    EXPECT_TRUE(unanswered.err.contains("没有一个服务作答")) << unanswered.err.toStdString();
 }
 
 TEST_F(CliProgram, TheJsonReadsBackWithEveryFigureAndRow) {
@@ -204,7 +304,7 @@ TEST_F(CliProgram, AUtf16PageWithHalfAPairGivesJsonThatStrictReadersTake) {
 TEST_F(CliProgram, AnAuditWhoseHomePageFailsSaysWhy) {
     // Nothing listens on the loopback's discard port: the home page is refused.
     const CliRun audit = run({"audit", "127.0.0.1:9", "--no-history"});
-    EXPECT_EQ(audit.code, 1);
+    EXPECT_EQ(audit.code, 4) << "no figure of the audit came from an answer";
     const QString table = QString::fromUtf8(audit.out);
     const qsizetype links = table.indexOf("共计链接");
     ASSERT_GE(links, 0) << table.toStdString();
@@ -279,10 +379,18 @@ TEST_F(CliProgram, HistoryShowsWhatTheRunsRecorded) {
     const qint64 older = lines[2].section(',', 4, 4).toLongLong();
     EXPECT_EQ(newer - older, 1000);
 
+    // No runs is an error of its own: said on standard error, exit 1, whatever the format.
     const CliRun none =
         runCli({"history", "elsewhere.example.com", "--store", storeFile()}, home.path());
-    EXPECT_EQ(none.code, 0);
-    EXPECT_TRUE(none.out.contains("还没有历史记录"));
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(none.out.isEmpty()) << none.out.toStdString();
+    EXPECT_EQ(none.err, QStringLiteral("tolvera-cli: elsewhere.example.com 还没有历史记录\n"));
+    const CliRun noneAsJson =
+        runCli({"history", "elsewhere.example.com", "--format", "json", "--store", storeFile()},
+               home.path());
+    EXPECT_EQ(noneAsJson.code, 1);
+    EXPECT_TRUE(QJsonDocument::fromJson(noneAsJson.out)["runs"].toArray().isEmpty());
+    EXPECT_TRUE(noneAsJson.err.contains("还没有历史记录"));
     const CliRun since =
         runCli({"history", s, "--since", "2999-01-01", "--format", "json", "--store", storeFile()},
                home.path());

@@ -4,6 +4,7 @@
 #include "history/history_store.h"
 #include "simulated_web.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +28,8 @@ protected:
     QStringList withEndpoints(QStringList arguments) const {
         return arguments << fakeweb::endpointArguments();
     }
+    // A store named on the command line gets no folder made for it.
+    void SetUp() override { ASSERT_TRUE(QDir(home.path()).mkpath("store")); }
     QString storeFile() const { return home.filePath("store/history.sqlite"); }
 };
 
