@@ -62,15 +62,20 @@ CellChange AuditComparison::cellChange(const AuditRowRecord &row, FigureId cell)
     return {};
 }
 
-QStringList AuditComparison::gone(const RunRecord &now) const {
+QStringList partnersGone(const RunRecord &before, const RunRecord &now) {
     QSet<QString> present;
+    present.reserve(static_cast<qsizetype>(now.rows.size()));
     for (const AuditRowRecord &row : now.rows)
         present.insert(hostOf(row));
     QStringList hosts;
-    for (const AuditRowRecord &row : previous_.rows)
+    for (const AuditRowRecord &row : before.rows)
         if (const QString host = hostOf(row); !host.isEmpty() && !present.contains(host))
             hosts << row.cell(FigureId::RowHost)->text;
     return hosts;
+}
+
+QStringList AuditComparison::gone(const RunRecord &now) const {
+    return partnersGone(previous_, now);
 }
 
 } // namespace tolvera

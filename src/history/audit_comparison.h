@@ -16,6 +16,11 @@ struct CellChange {
     QString line; // the tooltip's line: "新增", "上次为 有", "上次 5"
 };
 
+// The partners of the audit `before` that the audit `now` no longer finds, in
+// `before`'s order. Reads both in place: the history window asks it of two
+// 2,000-row audits on the window's thread.
+QStringList partnersGone(const RunRecord &before, const RunRecord &now);
+
 // The previous audit of the same site, its rows found by host.
 class AuditComparison {
 public:

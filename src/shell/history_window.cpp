@@ -203,7 +203,7 @@ void HistoryWindow::takeRuns(std::vector<StoredRun> runs) {
             audits.push_back(&run);
     gone_->clear();
     if (audits.size() >= 2) {
-        const QStringList gone = AuditComparison(audits[1]->record).gone(audits[0]->record);
+        const QStringList gone = partnersGone(audits[1]->record, audits[0]->record);
         if (!gone.isEmpty())
             gone_->setText(
                 QStringLiteral("最近一次友情链接检查比上次少了 %1 个：").arg(gone.size()) +
