@@ -3,6 +3,7 @@
 #include "cli/batch_file.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
+#include "cli/history_listings.h"
 #include "cli/interrupt_watch.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
@@ -141,6 +142,32 @@ int showHistory(const Request &request) {
                                                                                : kNotWritten;
 }
 
+// Counted by the store: a site's runs are never read for it.
+int listSites(const Request &request) {
+    const HistoryStore store(storeFile(request), kHistoryPatience);
+    if (!store.isOpen()) {
+        complain(store.error());
+        return kNotWritten;
+    }
+    if (!store.movedAside().isEmpty())
+        complain(store.error());
+    const std::optional<std::vector<StoredSite>> sites = store.sites();
+    if (!sites) {
+        complain(store.error());
+        return kNotWritten;
+    }
+    if (sites->empty()) {
+        // As for a site without runs: said as an error, the CSV's header or the JSON's
+        // empty list still written for a reader that parses whatever comes.
+        complain(QStringLiteral("历史记录里还没有网站"));
+        if (request.format == Format::Table)
+            return kSomeFailed;
+    }
+    if (!writeOutput(siteListOutput(*sites, request.format), request.output))
+        return kNotWritten;
+    return sites->empty() ? kSomeFailed : kAllReal;
+}
+
 QString bytesText(qint64 bytes) {
     constexpr double kKiB = 1024.0;
     if (bytes < 1024)
@@ -185,7 +212,7 @@ std::optional<QString> writePlaceProblem(const Request &request) {
         if (std::optional<QString> problem = outputPlaceProblem(request.output))
             return problem;
     // --no-history leaves the store alone: where it would be does not matter.
-    const bool storeUsed = request.command == Command::History || !request.noHistory;
+    const bool storeUsed = request.command == Command::History ? !request.keys : !request.noHistory;
     if (storeUsed && !request.store.isEmpty())
         return storePlaceProblem(request.store);
     return std::nullopt;
@@ -395,8 +422,14 @@ int runCli(const QStringList &arguments) {
         complain(*problem);
         return kNotWritten;
     }
-    if (request.command == Command::History)
+    if (request.command == Command::History) {
+        if (request.keys)
+            return writeOutput(figureKeysOutput(request.format), request.output) ? kAllReal
+                                                                                 : kNotWritten;
+        if (request.list)
+            return listSites(request);
         return request.prune ? pruneHistory(request) : showHistory(request);
+    }
     for (const auto &[which, address] : request.endpoints)
         setEndpoint(which, address);
     if (!plans.empty() && !anyAnswers(probeAddresses(directlyAsked(request)), kProbeLimit)) {

@@ -5,6 +5,7 @@
 
 #include <QUrl>
 #include <array>
+#include <tuple>
 
 namespace tolvera::cli {
 
@@ -63,6 +64,8 @@ const std::vector<OptionInfo> &options() {
         {"--figure", "", true, {Command::History}},
         {"--since", "", true, {Command::History}},
         {"--prune", "", false, {Command::History}},
+        {"--list", "", false, {Command::History}},
+        {"--keys", "", false, {Command::History}},
         {"--help", "-h", false, {}},
         {"--version", "", false, {}},
     };
@@ -98,16 +101,6 @@ std::optional<QString> endpointAddress(const QString &text) {
     while (address.endsWith(QLatin1Char('/')))
         address.chop(1);
     return address;
-}
-
-// A figure of a run by its key: the site's, the keyword's, then the audit summary's
-// (keys are unique within a scope only; a row's cells have no history of their own).
-std::optional<FigureId> runFigureByKey(const QString &key) {
-    for (const FigureScope scope :
-         {FigureScope::Site, FigureScope::Keyword, FigureScope::AuditSummary})
-        if (const std::optional<FigureId> figure = figureByKey(scope, key))
-            return figure;
-    return std::nullopt;
 }
 
 class Reader {
@@ -235,13 +228,17 @@ std::optional<QString> Reader::takeOption(const OptionInfo &option, const QStrin
                 .arg(quoted(value));
         request_.jobs = jobs;
     } else if (name == QLatin1String("--figure")) {
-        request_.figure = runFigureByKey(value);
+        request_.figure = historyFigureByKey(value);
         if (!request_.figure)
             return QStringLiteral("未知的项目键 %1（例如 CQ_BAIDU_SITE、title、pagerank、"
                                   "baidu_position）")
                 .arg(quoted(value));
     } else if (name == QLatin1String("--prune")) {
         request_.prune = true;
+    } else if (name == QLatin1String("--list")) {
+        request_.list = true;
+    } else if (name == QLatin1String("--keys")) {
+        request_.keys = true;
     } else if (name == QLatin1String("--since")) {
         const QDate date = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
         if (!date.isValid())
@@ -269,6 +266,21 @@ std::optional<QString> Reader::checkArguments() {
         if (!takenBy(*option, *command_))
             return QStringLiteral("命令 %1 不接受选项 %2")
                 .arg(QLatin1String(info.name), QLatin1String(option->name));
+    // The listings stand alone: a site, a figure, a day or another mode would say
+    // they were something else.
+    for (const auto &[on, name, what] :
+         {std::tuple{request_.list, "--list", "列出历史记录中的每个网站"},
+          std::tuple{request_.keys, "--keys", "列出每个项目键"}}) {
+        if (!on)
+            continue;
+        if (request_.figure || request_.since || request_.prune || (request_.list && request_.keys))
+            return QStringLiteral("%1 %2，不能与 --figure、--since、--prune 或另一个列表同用")
+                .arg(QLatin1String(name), QString::fromUtf8(what));
+        if (!positional_.isEmpty())
+            return QStringLiteral("%1 %2，不接受网址 %3")
+                .arg(QLatin1String(name), QString::fromUtf8(what), quoted(positional_.front()));
+        return std::nullopt;
+    }
     if (request_.prune) {
         // The whole store: a site, a figure or a day would say it was less.
         if (request_.figure || request_.since)
@@ -380,6 +392,8 @@ const char kBatchUsage[] =
 const char kHistoryUsage[] =
     "用法：tolvera-cli history 网址 [--figure 键] [--since YYYY-MM-DD] [选项]\n"
     "      tolvera-cli history --prune [--store 文件]\n"
+    "      tolvera-cli history --list [--store 文件]\n"
+    "      tolvera-cli history --keys\n"
     "\n"
     "列出历史记录中该网站的查询（窗口和命令行的都在其中），最新的在前。\n"
     "--figure 只看一个项目，键如 CQ_BAIDU_SITE、title、pagerank、baidu_position、\n"
@@ -389,11 +403,17 @@ const char kHistoryUsage[] =
     "各行随查询一起保留或删除。删除后把空间还给磁盘，并说明删除了多少次查询、\n"
     "释放了多少空间。窗口从不清理；软件包带有每周运行一次的定时器\n"
     "tolvera-cli-prune.timer。\n"
+    "--list 列出历史记录中的每个网站（不带网址）：查询次数和最近一次查询的时间。\n"
+    "--keys 列出 --figure 可用的每个项目键和它的名称，收录和反链的键还写明所问的\n"
+    "查询；各引擎的反链：百度 CQ_BAIDU_DOMAIN（domain: 查询）、谷歌 CQ_GOOGLE_LINK、\n"
+    "雅虎 CQ_YAHOO_LINK、搜狗 CQ_SOGOU_LINK、有道 CQ_YOUDAO_LINK。\n"
     "\n"
     "例子：\n"
     "  tolvera-cli history shop.example.com --figure CQ_BAIDU_SITE --since 2026-11-01\n"
     "  tolvera-cli history shop.example.com --format json\n"
-    "  tolvera-cli history --prune\n";
+    "  tolvera-cli history --prune\n"
+    "  tolvera-cli history --list --format csv\n"
+    "  tolvera-cli history --keys\n";
 
 } // namespace
 
@@ -420,6 +440,14 @@ QString usageText(std::optional<Command> command) {
         return QString::fromUtf8(kHistoryUsage);
     }
     return QString::fromUtf8(kProgramUsage);
+}
+
+std::optional<FigureId> historyFigureByKey(QStringView key) {
+    for (const FigureScope scope :
+         {FigureScope::Site, FigureScope::Keyword, FigureScope::AuditSummary})
+        if (const std::optional<FigureId> figure = figureByKey(scope, key))
+            return figure;
+    return std::nullopt;
 }
 
 QString commandName(Command command) {

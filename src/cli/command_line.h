@@ -30,6 +30,8 @@ struct Request {
     std::optional<FigureId> figure; // history --figure, found by its stable key
     std::optional<QDate> since;
     bool prune = false; // history --prune: the whole store, no site
+    bool list = false;  // history --list: every site of the store, no site
+    bool keys = false;  // history --keys: every figure key, no site and no store
     Format format = Format::Table;
     QString output; // empty: standard output
     bool quiet = false;
@@ -58,5 +60,9 @@ Parsed parseCommandLine(const QStringList &arguments);
 QString usageText(std::optional<Command> command);
 
 QString commandName(Command command);
+
+// The figure `history --figure KEY` shows: the site's, the keyword's, then the audit
+// summary's of that key (keys are unique within a scope only).
+std::optional<FigureId> historyFigureByKey(QStringView key);
 
 } // namespace tolvera::cli

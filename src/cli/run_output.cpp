@@ -100,13 +100,8 @@ const Words &wordsFor(const Words (&table)[N], Value Words::*field, Value value)
     return table[0];
 }
 
-QString kindKey(RunKind kind) {
-    return QLatin1String(wordsFor(kKinds, &KindWords::kind, kind).key);
-}
-
-QString kindCaption(const RunRecord &run) {
-    const QString caption =
-        QString::fromUtf16(wordsFor(kKinds, &KindWords::kind, run.kind).caption);
+QString runCaption(const RunRecord &run) {
+    const QString caption = kindCaption(run.kind);
     return run.kind == RunKind::Keyword ? caption + QStringLiteral("（%1）").arg(run.keyword)
                                         : caption;
 }
@@ -123,11 +118,6 @@ QString stateKey(FigureState state) {
     return QLatin1String(wordsFor(kStates, &StateWords::state, state).key);
 }
 
-QString localTime(const QDateTime &at) {
-    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                        : QString();
-}
-
 // What the table says of a figure beside its value: its cause, or that it never came.
 QString tableNote(const FigureView &view) {
     if (view.state == FigureState::Missing && view.cause.isEmpty())
@@ -141,38 +131,10 @@ QString tableCell(const QString &text, int width) {
     return fitted(terminalSafe(text), width);
 }
 
-// Rows of cells, each column as wide as its widest cell; the last column is not padded.
-// Every cell is made safe for the terminal here, whatever it holds.
-QString alignedGrid(QList<QStringList> rows, const QString &indent) {
-    rows = terminalSafe(std::move(rows), Tabs::Replace);
-    std::vector<int> widths;
-    for (const QStringList &row : rows)
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            if (static_cast<std::size_t>(column) >= widths.size())
-                widths.push_back(0);
-            widths[static_cast<std::size_t>(column)] =
-                std::max(widths[static_cast<std::size_t>(column)], displayWidth(row[column]));
-        }
-    QString text;
-    for (const QStringList &row : rows) {
-        QString line = indent;
-        for (qsizetype column = 0; column < row.size(); ++column) {
-            const bool last = column + 1 == row.size();
-            line += last ? row[column]
-                         : padded(row[column], widths[static_cast<std::size_t>(column)]) +
-                               QStringLiteral("  ");
-        }
-        while (line.endsWith(QLatin1Char(' ')))
-            line.chop(1);
-        text += line + QLatin1Char('\n');
-    }
-    return text;
-}
-
 QString runHeading(const RunRecord &run) {
     return terminalSafe(
                QStringLiteral("%1  %2  %3  %4")
-                   .arg(run.site, kindCaption(run), localTime(run.started), endCaption(run.end))) +
+                   .arg(run.site, runCaption(run), localTime(run.started), endCaption(run.end))) +
            QLatin1Char('\n');
 }
 
@@ -322,6 +284,45 @@ QList<QStringList> wideCsvRows(const std::vector<SiteRuns> &sites, std::optional
 }
 
 } // namespace
+
+QString kindKey(RunKind kind) {
+    return QLatin1String(wordsFor(kKinds, &KindWords::kind, kind).key);
+}
+
+QString kindCaption(RunKind kind) {
+    return QString::fromUtf16(wordsFor(kKinds, &KindWords::kind, kind).caption);
+}
+
+QString localTime(const QDateTime &at) {
+    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                        : QString();
+}
+
+QString alignedGrid(QList<QStringList> rows, const QString &indent) {
+    rows = terminalSafe(std::move(rows), Tabs::Replace);
+    std::vector<int> widths;
+    for (const QStringList &row : rows)
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            if (static_cast<std::size_t>(column) >= widths.size())
+                widths.push_back(0);
+            widths[static_cast<std::size_t>(column)] =
+                std::max(widths[static_cast<std::size_t>(column)], displayWidth(row[column]));
+        }
+    QString text;
+    for (const QStringList &row : rows) {
+        QString line = indent;
+        for (qsizetype column = 0; column < row.size(); ++column) {
+            const bool last = column + 1 == row.size();
+            line += last ? row[column]
+                         : padded(row[column], widths[static_cast<std::size_t>(column)]) +
+                               QStringLiteral("  ");
+        }
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text += line + QLatin1Char('\n');
+    }
+    return text;
+}
 
 std::vector<FigureView> figureViews(const RunRecord &run, std::optional<FigureId> only) {
     std::vector<FigureView> views;

@@ -58,6 +58,18 @@ QByteArray tableOutput(const std::vector<SiteRuns> &sites, std::optional<FigureI
                        bool auditRows = true);
 QByteArray csvOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only = {},
                      bool auditRows = true);
+// The words for a kind of run: a stable key for the JSON ("overview", "keyword",
+// "audit") and the caption a table shows.
+QString kindKey(RunKind kind);
+QString kindCaption(RunKind kind);
+
+// A time as the table and the CSV show it: the local time to the second.
+QString localTime(const QDateTime &at);
+
+// Rows of cells, each column as wide as its widest cell; the last column is not
+// padded. Every cell is made safe for the terminal here, whatever it holds.
+QString alignedGrid(QList<QStringList> rows, const QString &indent);
+
 QByteArray jsonOutput(const std::vector<SiteRuns> &sites, std::optional<FigureId> only = {});
 
 } // namespace tolvera::cli

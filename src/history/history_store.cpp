@@ -1577,6 +1577,34 @@ std::vector<StoredRun> HistoryStore::runsOf(const QString &site,
     }
 }
 
+std::optional<std::vector<StoredSite>> HistoryStore::sites() const {
+    Connection &c = *connection_;
+    if (!c.open)
+        return std::nullopt;
+    try {
+        // SQLite takes a bare column from the row that gave MAX(): the site as its
+        // newest run typed it.
+        QSqlQuery query(c.db);
+        std::vector<StoredSite> sites;
+        if (selected(query,
+                     QStringLiteral("SELECT site, COUNT(*), MAX(started) FROM runs "
+                                    "GROUP BY site_key ORDER BY site_key"),
+                     {}, c.failure)) {
+            while (query.next())
+                sites.push_back({query.value(0).toString(), query.value(1).toInt(),
+                                 fromIsoUtc(query.value(2).toString())});
+            if (!query.lastError().isValid())
+                return sites;
+            c.failure = query.lastError();
+        }
+        c.lastError = QStringLiteral("无法读取历史记录：%1").arg(causeOf(c.failure, c.patience));
+        return std::nullopt;
+    } catch (...) {
+        c.lastError = QStringLiteral("无法读取历史记录：内存不足");
+        return std::nullopt;
+    }
+}
+
 std::optional<PruneResult> HistoryStore::prune(const QDateTime &now) {
     Connection &c = *connection_;
     if (!c.open)

@@ -44,6 +44,14 @@ struct RunSelection {
     int auditsWithRows = -1; // the newest audits read whose rows come; -1: every one
 };
 
+// One site of the store: the site as its newest run typed it, how many runs it has
+// and when the newest of them started.
+struct StoredSite {
+    QString site;
+    int runs = 0;
+    QDateTime lastRun;
+};
+
 // What pruning did: the runs it removed and the bytes the file gave back.
 struct PruneResult {
     int runs = 0;
@@ -103,6 +111,11 @@ public:
     std::vector<StoredRun> runsOf(const QString &site) const;
     // The same site's runs that `selection` picks, with what it asks of each.
     std::vector<StoredRun> runsOf(const QString &site, const RunSelection &selection) const;
+
+    // Every site of the store, one line per same site (see siteKey), ordered by that
+    // key; counted by the store itself, no run is read. Nothing when the store could
+    // not be read (error() says why).
+    std::optional<std::vector<StoredSite>> sites() const;
 
     // Removes old runs from the whole store: every run that started in the 400 days
     // before `now` stays, and of older ones each site's newest run and one run a week
