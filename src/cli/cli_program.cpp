@@ -104,14 +104,18 @@ QString storeFile(const Request &request) {
     return request.store.isEmpty() ? historyFile() : request.store;
 }
 
+// Whether the history commands can go on with `store`; says why not, or that a
+// damaged file was moved aside before a fresh one was made.
+bool storeOpened(const HistoryStore &store) {
+    if (!store.isOpen() || !store.movedAside().isEmpty())
+        complain(store.error());
+    return store.isOpen();
+}
+
 int showHistory(const Request &request) {
     const HistoryStore store(storeFile(request), kHistoryPatience);
-    if (!store.isOpen()) {
-        complain(store.error());
+    if (!storeOpened(store))
         return kNotWritten;
-    }
-    if (!store.movedAside().isEmpty())
-        complain(store.error());
     const std::optional<FigureId> only = request.figure;
     // Only what is printed is read: the figure's runs and that figure, and an audit's
     // rows where the JSON lists them.
@@ -145,12 +149,8 @@ int showHistory(const Request &request) {
 // Counted by the store: a site's runs are never read for it.
 int listSites(const Request &request) {
     const HistoryStore store(storeFile(request), kHistoryPatience);
-    if (!store.isOpen()) {
-        complain(store.error());
+    if (!storeOpened(store))
         return kNotWritten;
-    }
-    if (!store.movedAside().isEmpty())
-        complain(store.error());
     const std::optional<std::vector<StoredSite>> sites = store.sites();
     if (!sites) {
         complain(store.error());
@@ -179,12 +179,8 @@ QString bytesText(qint64 bytes) {
 
 int pruneHistory(const Request &request) {
     HistoryStore store(storeFile(request), kHistoryPatience);
-    if (!store.isOpen()) {
-        complain(store.error());
+    if (!storeOpened(store))
         return kNotWritten;
-    }
-    if (!store.movedAside().isEmpty())
-        complain(store.error());
     const std::optional<PruneResult> pruned = store.prune(QDateTime::currentDateTimeUtc());
     if (!pruned) {
         complain(store.error());

@@ -1617,7 +1617,7 @@ std::optional<PruneResult> HistoryStore::prune(const QDateTime &now) {
             return std::nullopt;
         };
         const std::optional<qint64> before = c.storedBytes();
-        if (!before || !c.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!before || !c.beginWrite())
             return failed();
         // Of the runs before the kept days, each series (site, kind, keyword) keeps
         // its newest whole run of a week, else its newest; weeks start on Monday
